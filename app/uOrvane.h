@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Actions.h"
+#include "RegionalSettings.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+
+class IMessageBoxes;
+class INotificationSink;
+class QMenu;
+class TTrayIcon;
+
+namespace Ui {
+class TfrmMain;
+}
+
+// What the main window takes from outside. Everything left empty gets the real thing.
+struct TfrmMainEnv
+{
+    std::function<QDateTime()> now;             // the clock; QDateTime::currentDateTime by default
+    std::optional<TRegionalSettings> regional;  // the system's regional settings by default
+    INotificationSink* notifications = nullptr; // tray balloons or desktop notifications by default
+    IMessageBoxes* messageBoxes = nullptr;      // real message boxes by default
+};
+
+// The program's one window: it lives in the tray, holds every control, and its handlers are the
+// program's behaviour. The logic lives in the libraries; the handlers read controls, call it and
+// apply what it returns.
+class TfrmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(TfrmMainEnv env = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    TTrayIcon& TrayIcon1() { return *m_trayIcon; }
+    TActionList& acnList() { return *m_actions; }
+    TAction* acnUpdate() const { return m_acnUpdate; }
+    TAction* acnHide() const { return m_acnHide; }
+    TAction* acnShow() const { return m_acnShow; }
+    TAction* acnExit() const { return m_acnExit; }
+    TAction* acnConnect() const { return m_acnConnect; }
+    TAction* acnDisconnect() const { return m_acnDisconnect; }
+    TAction* acnRasRefresh() const { return m_acnRasRefresh; }
+    TAction* acnCheckUpdates() const { return m_acnCheckUpdates; }
+    QMenu* ppMenu() const { return m_ppMenu; }
+    QTimer& tmrHide() { return m_tmrHide; }
+    QTimer& tmrScheduler() { return m_tmrScheduler; }
+
+    // Operations of the window.
+    void ShowVersion();
+    void FillMonths();
+    void ShowPlanInfo();
+    void SaveSettings();
+    void RestoreSettings();
+
+    // Handlers.
+    void tmrHideTimer();
+    void TrayIcon1DblClick();
+    void TrayIcon1MinimizeToTray();
+    bool FormCloseQuery();
+    void acnHideExecute();
+    void acnShowExecute();
+    void acnExitExecute();
+    void JvAppInstCmdLineReceived(const QStringList& cmdLine);
+    void WMQueryEndSession();
+    void cbAutoDetectPlanClick();
+    void cbEnableConnSchedulerClick();
+
+    // The program ends: saves the settings unless a save happened since start-up.
+    void FormDestroy();
+
+signals:
+    // Every SaveSettings, whatever started it.
+    void SettingsSaved();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateActions();
+    void CreateTrayIcon();
+    void ApplySchedulerRule();
+    // Connects a control's signal to a handler that runs under the error guard.
+    template <typename Sender, typename Signal, typename Handler>
+    void On(Sender* sender, Signal signal, Handler handler);
+
+    TfrmMainEnv m_env;
+    TRegionalSettings m_regional;
+    std::unique_ptr<Ui::TfrmMain> ui;
+    std::unique_ptr<IMessageBoxes> m_ownMessageBoxes;
+    IMessageBoxes* m_messageBoxes = nullptr;
+    TActionList* m_actions = nullptr;
+    TAction* m_acnUpdate = nullptr;
+    TAction* m_acnHide = nullptr;
+    TAction* m_acnShow = nullptr;
+    TAction* m_acnExit = nullptr;
+    TAction* m_acnConnect = nullptr;
+    TAction* m_acnDisconnect = nullptr;
+    TAction* m_acnRasRefresh = nullptr;
+    TAction* m_acnCheckUpdates = nullptr;
+    QMenu* m_ppMenu = nullptr;
+    TTrayIcon* m_trayIcon = nullptr;
+    QTimer m_tmrHide;
+    QTimer m_tmrScheduler;
+    // Runs the actions' update handlers while the window is visible, as an idle toolkit would.
+    QTimer m_actionIdle;
+    bool m_shownOnce = false;
+    bool m_savedSinceStart = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Built-in portal settings of the program.
+namespace PortalAddresses {
+
+// The first label of the new portal's host name: a completed page whose address holds it belongs to
+// the new portal. No old portal address holds it (those are IPv4 addresses).
+inline const QString NewPortalLabel = QStringLiteral("selfcare");
+// The new portal's root address: absolute, ends in "/", host name begins with NewPortalLabel.
+inline const QString NewPortalRoot = QStringLiteral("https://selfcare.orvane.example/");
+
+// The regional old portals, reached by IPv4 address.
+inline const QStringList OldPortalAddresses = {
+    QStringLiteral("http://192.0.2.11/"),    QStringLiteral("http://192.0.2.12/"),
+    QStringLiteral("http://198.51.100.21/"), QStringLiteral("http://198.51.100.22/"),
+    QStringLiteral("http://203.0.113.31/"),  QStringLiteral("http://203.0.113.32/"),
+};
+
+// The designed list of the portal address box: the new portal first, then the old portals.
+inline QStringList DesignedAddressList()
+{
+    return QStringList{NewPortalRoot} + OldPortalAddresses;
+}
+
+} // namespace PortalAddresses
