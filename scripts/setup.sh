@@ -3,7 +3,7 @@
 # Sourced, not run; expects ROOT to be the repository's top folder.
 
 ORVANE_PACKAGES=(
-    cmake ninja-build g++ clang-format pkg-config
+    cmake ninja-build g++ clang-format pkg-config libx11-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-webengine-dev qt6-httpserver-dev qtkeychain-qt6-dev libsecret-1-0
     xvfb xauth dbus python3-dbusmock fonts-dejavu-core
