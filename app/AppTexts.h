@@ -7,11 +7,8 @@ namespace AppTexts {
 
 inline const QString DisplayName = QStringLiteral("Orvane Tallivue");
 inline const QString AuthorCredit = QStringLiteral("by Tallivue Labs");
-// Taskbar and task-switcher text, and the tray icon's hint until the first check.
+// The program's title: message boxes, notifications, and the tray icon's hint until the first check.
 inline const QString ApplicationTitle = DisplayName + QLatin1Char(' ') + AuthorCredit;
-// Window caption and About page name as designed; ShowVersion fills in the version.
-inline const QString CaptionTemplate = QStringLiteral("Orvane Tallivue Ver. %s  ") + AuthorCredit;
-inline const QString NameVerTemplate = QStringLiteral("Orvane Tallivue ");
 inline const QString VersionLabelTemplate = QStringLiteral("Version: %s ");
 
 // The executable's file version, four numbers joined by points.

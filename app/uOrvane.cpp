@@ -162,6 +162,7 @@ void TfrmMain::CreateTrayIcon()
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     if (m_env.notifications)
         m_trayIcon->SetNotificationSink(m_env.notifications);
+    m_trayIcon->SetApplicationName(AppTexts::DisplayName);
     m_trayIcon->SetIcon(windowIcon());
     m_trayIcon->SetPopupMenu(m_ppMenu);
     m_trayIcon->SetHint(AppTexts::ApplicationTitle);

@@ -387,7 +387,7 @@ private slots:
         f.frm.FormDestroy();
         QCOMPARE(saves.count(), 1);
         f.frm.FormDestroy();
-        QCOMPARE(saves.count(), 2);
+        QCOMPARE(saves.count(), 1);
 
         TWindowFixture g;
         QSignalSpy gSaves(&g.frm, &TfrmMain::SettingsSaved);

@@ -1,0 +1,181 @@
+#include "TrayIcon.h"
+
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QtTest>
+#include <QWidget>
+
+// The tray icon on the offscreen platform with a real main window; notifications go to a recorder.
+class TestTrayIcon : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void hintKeepsFirst127Characters_data();
+    void hintKeepsFirst127Characters();
+    void notificationIsCutAndTimedInMilliseconds_data();
+    void notificationIsCutAndTimedInMilliseconds();
+    void hideToTrayAndShowFromTray();
+    void showFromTrayRestoresMinimisedWindow();
+    void minimiseGoesToTray();
+    void doubleClickOnly();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<TTrayIcon> m_tray;
+    TRecordingNotifications m_notifications;
+};
+
+void TestTrayIcon::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(320, 240);
+    m_tray = std::make_unique<TTrayIcon>(m_window.get());
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    m_tray->SetIcon(QIcon(picture));
+    m_tray->SetIconVisible(true);
+    m_notifications.Clear();
+    m_tray->SetNotificationSink(&m_notifications);
+}
+
+void TestTrayIcon::cleanup()
+{
+    m_tray.reset();
+    m_window.reset();
+}
+
+void TestTrayIcon::hintKeepsFirst127Characters_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("kept");
+    const QString full127 = QString(120, u'a') + QStringLiteral("1234567");
+    QTest::newRow("short") << QStringLiteral("Used 1.5 GB") << QStringLiteral("Used 1.5 GB");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("exactly 127") << full127 << full127;
+    QTest::newRow("128") << full127 + u'8' << full127;
+    QTest::newRow("with line breaks") << QString(200, u'\n') << QString(127, u'\n');
+    // Half a surrogate pair would be no character at all.
+    QTest::newRow("pair across the cut")
+        << QString(126, u'a') + QStringLiteral("\U0001F600") << QString(126, u'a');
+}
+
+void TestTrayIcon::hintKeepsFirst127Characters()
+{
+    QFETCH(QString, hint);
+    QFETCH(QString, kept);
+    m_tray->SetHint(hint);
+    QCOMPARE(m_tray->Hint(), kept);
+    auto* systemTray = m_tray->findChild<QSystemTrayIcon*>();
+    QVERIFY(systemTray);
+    QCOMPARE(systemTray->toolTip(), kept);
+}
+
+void TestTrayIcon::notificationIsCutAndTimedInMilliseconds_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("keptTitle");
+    QTest::addColumn<QString>("keptText");
+    const QString title63 = QString(63, u't');
+    const QString text255 = QString(255, u'x');
+    QTest::newRow("fits") << QStringLiteral("Error") << QStringLiteral("Connection failed\r\nRetry") << 10
+                          << QStringLiteral("Error") << QStringLiteral("Connection failed\r\nRetry");
+    QTest::newRow("at the limits") << title63 << text255 << 20 << title63 << text255;
+    QTest::newRow("one over") << title63 + u'T' << text255 + u'X' << 1 << title63 << text255;
+    QTest::newRow("far over") << QString(500, u't') << QString(5000, u'x') << 0 << title63 << text255;
+}
+
+void TestTrayIcon::notificationIsCutAndTimedInMilliseconds()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, seconds);
+    QFETCH(QString, keptTitle);
+    QFETCH(QString, keptText);
+    m_tray->ShowNotification(title, text, TNotifyIcon::Error, seconds);
+    m_tray->ShowNotification(QStringLiteral("Retrieving Data"), QString(), TNotifyIcon::Information, 20);
+
+    const QList<TTrayNotification>& shown = m_notifications.Notifications();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].title, keptTitle);
+    QCOMPARE(shown[0].text, keptText);
+    QCOMPARE(shown[0].icon, TNotifyIcon::Error);
+    QCOMPARE(shown[0].timeoutMs, seconds * 1000);
+    QCOMPARE(shown[1].icon, TNotifyIcon::Information);
+    QCOMPARE(shown[1].timeoutMs, 20000);
+}
+
+void TestTrayIcon::hideToTrayAndShowFromTray()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    m_tray->HideToTray();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_tray->IconVisible());
+
+    m_tray->ShowFromTray();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+}
+
+void TestTrayIcon::showFromTrayRestoresMinimisedWindow()
+{
+    // Minimised while hidden (by the program, not the user): no trip to the tray, but shown normal.
+    QSignalSpy minimizeSpy(m_tray.get(), &TTrayIcon::MinimizeToTray);
+    m_window->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+    QVERIFY(m_window->isMinimized());
+
+    m_tray->ShowFromTray();
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    QVERIFY(!m_window->isMaximized());
+    QCOMPARE(minimizeSpy.count(), 0);
+}
+
+void TestTrayIcon::minimiseGoesToTray()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_tray->SetIconVisible(false);
+
+    QList<bool> visibleAtSignal;
+    connect(m_tray.get(), &TTrayIcon::MinimizeToTray, this,
+            [&] { visibleAtSignal.append(m_window->isVisible()); });
+    m_window->showMinimized();
+
+    // The signal comes first, while the window is still on screen.
+    QCOMPARE(visibleAtSignal, QList<bool>{true});
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    QVERIFY(m_tray->IconVisible());
+    QCOMPARE(visibleAtSignal.size(), 1);
+
+    // Back from the tray it is a normal window again, and a second minimise goes the same way.
+    m_tray->ShowFromTray();
+    QVERIFY(m_window->isVisible());
+    m_window->showMinimized();
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(visibleAtSignal, (QList<bool>{true, true}));
+}
+
+void TestTrayIcon::doubleClickOnly()
+{
+    QSignalSpy spy(m_tray.get(), &TTrayIcon::DblClick);
+    auto* systemTray = m_tray->findChild<QSystemTrayIcon*>();
+    QVERIFY(systemTray);
+    emit systemTray->activated(QSystemTrayIcon::Trigger);
+    emit systemTray->activated(QSystemTrayIcon::Context);
+    emit systemTray->activated(QSystemTrayIcon::MiddleClick);
+    QCOMPARE(spy.count(), 0);
+    emit systemTray->activated(QSystemTrayIcon::DoubleClick);
+    QCOMPARE(spy.count(), 1);
+}
+
+QTEST_MAIN(TestTrayIcon)
+#include "tst_TrayIcon.moc"
