@@ -5,8 +5,8 @@
 ORVANE_PACKAGES=(
     cmake ninja-build g++ clang-format pkg-config libx11-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    qt6-webengine-dev qt6-httpserver-dev qtkeychain-qt6-dev libsecret-1-0
-    xvfb xauth dbus python3-dbusmock fonts-dejavu-core
+    qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev libsecret-1-0
+    xvfb xauth dbus python3-dbusmock gnome-keyring fonts-dejavu-core
 )
 
 orvane_install_packages() {
