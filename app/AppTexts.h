@@ -11,6 +11,15 @@ inline const QString AuthorCredit = QStringLiteral("by Tallivue Labs");
 inline const QString ApplicationTitle = DisplayName + QLatin1Char(' ') + AuthorCredit;
 inline const QString VersionLabelTemplate = QStringLiteral("Version: %s ");
 
+// The program's own web and mail addresses.
+inline const QString HomePageAddress = QStringLiteral("https://tallivue.orvane.example/");
+inline const QString AuthorMailAddress = QStringLiteral("tallivue@orvane.example");
+inline const QString DonationPageAddress = QStringLiteral("https://tallivue.orvane.example/donate");
+
+// The default key that scrambles passwords where no keyring answers (14 printable characters, no
+// blanks). It only disguises: the keyring is what protects a password.
+inline const QByteArray DefaultCipherKey = QByteArrayLiteral("Tq7#Vz!kR2m@Lp");
+
 // The executable's file version, four numbers joined by points.
 QString FileVersion();
 

@@ -1,13 +1,26 @@
 #include "uOrvane.h"
 
+#include "Accounts.h"
 #include "AppTexts.h"
+#include "Autorun.h"
+#include "Cipher.h"
 #include "MessageBoxes.h"
+#include "Passwords.h"
+#include "PasswordVault.h"
 #include "PortalAddresses.h"
+#include "SettingsLocation.h"
+#include "SettingsStorage.h"
+#include "ShellOpen.h"
+#include "StoredProperties.h"
+#include "Summary.h"
 #include "TrayIcon.h"
 #include "ui_uOrvane.h"
 #include "UtilProcs.h"
+#include "ValueForms.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,14 +49,46 @@ QIcon AppIcon()
     return QIcon(pixmap);
 }
 
-const QString AboutCredits = QStringLiteral(
-    "<p><a href=\"0\">&copy; 2026 Tallivue Labs</a><br>"
-    "Email: <a href=\"1\">tallivue@orvane.example</a></p>"
-    "<p>Free to use for every subscriber; it comes with no warranty of any kind.<br>Thanks to</p>"
-    "<p><a href=\"2\">The Qt Project: Qt Core, Qt Widgets, Qt Network, Qt D-Bus, Qt WebEngine</a><br>"
-    "Embedded Web Browser from: <a href=\"3\">https://doc.qt.io/qt-6/qtwebengine-index.html</a><br>"
-    "<a href=\"4\">The Qt Company for the system tray icon</a><br>"
-    "<a href=\"5\">The Qt Company</a></p>");
+// The links of the About page's credits, numbered in their order in the text.
+struct TCreditLink
+{
+    QString text;
+    QString target; // empty: the link text itself is the address
+};
+
+const QList<TCreditLink>& CreditLinks()
+{
+    static const QList<TCreditLink> links = {
+        {QStringLiteral("\u00a9 2026 Tallivue Labs"), AppTexts::HomePageAddress},
+        {AppTexts::AuthorMailAddress, QStringLiteral("mailto:") + AppTexts::AuthorMailAddress},
+        {QStringLiteral(
+             "The Qt Project: Qt Core, Qt Widgets, Qt Network, Qt D-Bus, Qt WebEngine, Qt HTTP Server"),
+         QStringLiteral("https://www.qt.io/")},
+        {QStringLiteral("https://doc.qt.io/qt-6/qtwebengine-index.html"), QString()},
+        {QStringLiteral("The Qt Company for the system tray icon"),
+         QStringLiteral("https://doc.qt.io/qt-6/qsystemtrayicon.html")},
+        {QStringLiteral("The Qt Company"), QStringLiteral("https://www.qt.io/product/development-tools")},
+    };
+    return links;
+}
+
+QString CreditsText()
+{
+    const QList<TCreditLink>& links = CreditLinks();
+    const auto link = [&](int n) {
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(n).arg(links[n].text.toHtmlEscaped());
+    };
+    return QStringLiteral("<p>") + link(0) + QStringLiteral("<br>Email: ") + link(1) +
+           QStringLiteral(
+               "</p><p>Free to use for every subscriber; it comes with no warranty of any kind.<br>"
+               "Thanks to</p><p>") +
+           link(2) + QStringLiteral("<br>Embedded Web Browser from: ") + link(3) + QStringLiteral("<br>") +
+           link(4) + QStringLiteral("<br>") + link(5) + QStringLiteral("</p>");
+}
+
+const QString FormVersionPath = QStringLiteral("frmMain\\FormVersion");
+const QString PassPath = QStringLiteral("frmMain\\Pass");
+const QString CurrentPasswordVaultKey = QStringLiteral("frmMain");
 
 constexpr int ActionIdleIntervalMs = 500;
 
@@ -60,6 +105,20 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
 {
     if (!m_env.now)
         m_env.now = [] { return QDateTime::currentDateTime(); };
+    if (m_env.executablePath.isEmpty())
+        m_env.executablePath = QCoreApplication::applicationFilePath();
+    if (m_env.configHome.isEmpty())
+        m_env.configHome = SettingsLocation::ConfigHome();
+    if (m_env.cipherKey.isEmpty())
+        m_env.cipherKey = AppTexts::DefaultCipherKey;
+    if (!m_env.passwordVault) {
+        m_ownVault = std::make_unique<TPasswordVault>();
+        m_env.passwordVault = m_ownVault.get();
+    }
+    if (!m_env.shell) {
+        m_ownShell = std::make_unique<TDesktopShell>();
+        m_env.shell = m_ownShell.get();
+    }
     m_regional = m_env.regional ? *m_env.regional : TRegionalSettings::System();
     if (!m_env.messageBoxes) {
         m_ownMessageBoxes = std::make_unique<TMessageBoxes>(this, AppTexts::ApplicationTitle);
@@ -80,7 +139,10 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     ui->cmboAdminURL->addItems(PortalAddresses::DesignedAddressList());
     ui->cmboAdminURL->setCurrentText(PortalAddresses::NewPortalRoot);
     ui->cmboAdminURL->lineEdit()->setCursorPosition(0);
-    ui->JvLLAbout->setText(AboutCredits);
+    ui->JvLLAbout->setText(CreditsText());
+    // The Summary page shows texts that come from portal pages: never as rich text.
+    for (QLabel* label : ui->tsSummary->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     QPalette disclaimer = ui->lblDisClaimer->palette();
     disclaimer.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
     ui->lblDisClaimer->setPalette(disclaimer);
@@ -98,12 +160,38 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
 
     On(ui->cbAutoDetectPlan, &QCheckBox::toggled, [this] { cbAutoDetectPlanClick(); });
     On(ui->cbEnableConnScheduler, &QCheckBox::toggled, [this] { cbEnableConnSchedulerClick(); });
+    On(ui->cbAutoRun, &QCheckBox::toggled, [this] { cbAutoRunClick(); });
+    On(ui->cmboPlan, &QComboBox::activated, [this] { cmboPlanChange(); });
+    // The user's edits and picks only; the program's own changes of the text raise nothing. The
+    // handler runs once the drop-down has completed what was typed.
+    connect(ui->eUserID->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_actions->RunGuarded([this] { eUserIDChange(); }); }, Qt::QueuedConnection);
+    });
+    On(ui->eUserID, &QComboBox::activated, [this] { eUserIDChange(); });
+    On(ui->sbDelete, &QToolButton::clicked, [this] { sbDeleteClick(); });
+    On(ui->BtnAdminAdd, &QPushButton::clicked, [this] { BtnAdminAddClick(); });
+    On(ui->BtnAdminDel, &QPushButton::clicked, [this] { BtnAdminDelClick(); });
+    On(ui->BtnLoadDefaults, &QPushButton::clicked, [this] { BtnLoadDefaultsClick(); });
+    On(ui->BtnDonate, &QPushButton::clicked, [this] { BtnDonateClick(); });
+    connect(ui->JvLLAbout, &QLabel::linkActivated, this, [this](const QString& href) {
+        bool ok = false;
+        const int number = href.toInt(&ok);
+        const QString text = ok ? CreditLinks().value(number).text : QString();
+        m_actions->RunGuarded([&] { JvLLAboutLinkClick(ok ? number : -1, text); });
+    });
 
     m_tmrHide.start();
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The controls still report focus changes and edits while QWidget takes them down, after the
+    // handlers' state is gone: they reach no handler any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TfrmMain::CreateActions()
 {
@@ -129,6 +217,7 @@ void TfrmMain::CreateActions()
     m_acnHide->SetOnExecute([this] { acnHideExecute(); });
     m_acnShow->SetOnExecute([this] { acnShowExecute(); });
     m_acnExit->SetOnExecute([this] { acnExitExecute(); });
+    m_acnCheckUpdates->SetOnExecute([this] { acnCheckUpdatesExecute(); });
 
     m_actions->Bind(ui->BtnUpdate, m_acnUpdate);
     m_actions->Bind(ui->BtnHide, m_acnHide);
@@ -175,6 +264,14 @@ void TfrmMain::FormCreate()
 {
     ui->VersionLabel->setText(
         AppTexts::FormatTemplate(AppTexts::VersionLabelTemplate, AppTexts::FileVersion()));
+    const QString folder = SettingsLocation::Folder(m_env.configHome);
+    SettingsLocation::EnsureFolder(folder);
+    m_settingsFileName = SettingsLocation::FileName(folder, m_env.executablePath);
+    SettingsLocation::CopyLegacyFile(m_env.executablePath, m_settingsFileName);
+    m_storage = std::make_unique<TSettingsStorage>(m_settingsFileName);
+    m_passwords = std::make_unique<TPasswordKeeper>(*m_storage, m_env.passwordVault, m_env.cipherKey,
+                                                    [this] { TellPasswordStoredScrambled(); });
+    m_accounts = std::make_unique<TAccounts>(*m_storage, *m_passwords);
     FillMonths();
     ShowVersion();
     ShowPlanInfo();
@@ -202,17 +299,85 @@ void TfrmMain::ShowPlanInfo()
     ui->lblBWPlanInfo->setText(UtilProcs::PlanInfoText(ui->cmboPlan->currentIndex(), m_regional));
 }
 
+void TfrmMain::ShowSummary(bool notify)
+{
+    FillEmptyVolumes(m_usageRecord);
+    ShowPlanInfo();
+    const TSummary summary =
+        ComputeSummary(m_usageRecord, ui->cmboPlan->currentIndex(), ui->eUserID->currentText(),
+                       ui->rgMonth->ItemIndex(), m_env.now(), ui->gUsed->MaxValue(), m_regional);
+
+    ui->lblCharged->setText(summary.lblCharged);
+    ui->lblTotalUsed->setText(summary.lblTotalUsed);
+    ui->lblTx->setText(summary.lblTx);
+    ui->lblRx->setText(summary.lblRx);
+    ui->lblAvg->setText(summary.lblAvg);
+    ui->lblUsgSumm->setText(summary.lblUsgSumm);
+    if (summary.lblBal)
+        ui->lblBal->setText(*summary.lblBal);
+    if (summary.BalanceColor) {
+        const TColor c = *summary.BalanceColor;
+        for (QLabel* label : {ui->lblBal, ui->lblBalBW}) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, QColor(c.R, c.G, c.B));
+            label->setPalette(palette);
+        }
+    }
+    ui->lblBalBW->setText(summary.lblBalBW);
+    ui->lblBalAvgPerDay->setText(summary.lblBalAvgPerDay);
+    ui->lblDaysRem->setText(summary.lblDaysRem);
+    ui->gUsed->SetMaxValue(summary.GaugeMax);
+    ui->gUsed->SetProgress(summary.GaugeProgress);
+    ui->gUsed->SetForeColor(QColor(summary.GaugeColor.R, summary.GaugeColor.G, summary.GaugeColor.B));
+    ui->lblPlanChargeVal->setText(summary.lblPlanChargeVal);
+    ui->lblExcessChargeVal->setText(summary.lblExcessChargeVal);
+    ui->lblTotalChargeVal->setText(summary.lblTotalChargeVal);
+    ui->lblStaxAmt->setText(summary.lblStaxAmt);
+    ui->lblTotalAmtInclTax->setText(summary.lblTotalAmtInclTax);
+
+    m_trayIcon->SetHint(summary.Hint);
+    if (notify)
+        m_trayIcon->ShowNotification(summary.NotificationTitle, summary.Hint, TNotifyIcon::Information, 20);
+    if (isVisible())
+        m_trayIcon->ShowFromTray();
+    SaveSettings();
+}
+
 void TfrmMain::SaveSettings()
 {
-    // The settings file is written here once the settings store is attached; the moments of saving
-    // are already the program's.
+    m_storage->WriteInteger(FormVersionPath, 0);
+    m_passwords->Save(PassPath, CurrentPasswordVaultKey, ui->ePassword->text());
+    SaveStoredProperties(*this, *m_storage);
     m_savedSinceStart = true;
     emit SettingsSaved();
 }
 
 void TfrmMain::RestoreSettings()
 {
-    // Runs once, at the first showing; the settings store fills it in.
+    if (const std::optional<QString> formVersion = m_storage->ReadRaw(FormVersionPath)) {
+        const std::optional<int> version = StringToInt(*formVersion);
+        if (!version)
+            throw std::runtime_error(
+                QStringLiteral("'%1' is not a valid integer value").arg(*formVersion).toStdString());
+        if (*version < 0)
+            return;
+    }
+    RestoreStoredProperties(*this, *m_storage, m_regional);
+    if (const std::optional<QString> password = m_passwords->Load(PassPath, CurrentPasswordVaultKey)) {
+        ui->ePassword->setText(*password);
+    } else {
+        // No password was ever saved: the first three characters of the user ID stand in for it.
+        const QByteArray standIn = ui->eUserID->currentText().left(3).toUtf8();
+        ui->ePassword->setText(QString::fromUtf8(Unscramble(standIn, m_env.cipherKey)));
+    }
+}
+
+void TfrmMain::TellPasswordStoredScrambled()
+{
+    m_trayIcon->ShowNotification(QStringLiteral("Password storage"),
+                                 QStringLiteral("No system keyring answered, so your password is kept in the "
+                                                "settings file, only scrambled, not encrypted."),
+                                 TNotifyIcon::Information, 10);
 }
 
 void TfrmMain::ApplySchedulerRule()
@@ -295,6 +460,111 @@ void TfrmMain::cbEnableConnSchedulerClick()
 {
     ShowPlanInfo();
     ApplySchedulerRule();
+}
+
+void TfrmMain::cmboPlanChange()
+{
+    if (!ui->cbAutoDetectPlan->isChecked())
+        ShowSummary(false);
+}
+
+void TfrmMain::cbAutoRunClick()
+{
+    TAutorun autorun(m_env.configHome);
+    if (ui->cbAutoRun->isChecked())
+        autorun.Enable(m_env.executablePath);
+    else
+        autorun.Disable(m_env.executablePath);
+}
+
+void TfrmMain::SaveAccount()
+{
+    const QString userId = ui->eUserID->currentText();
+    m_accounts->Save(userId, ui->ePassword->text(), ui->cmboAdminURL->currentText(),
+                     ui->cmboPlan->currentIndex());
+    const bool listed = ui->eUserID->findText(userId, Qt::MatchFixedString) >= 0;
+    if (!listed && !userId.trimmed().isEmpty()) {
+        // Adding an item must not replace the typed text.
+        const QSignalBlocker quiet(ui->eUserID);
+        ui->eUserID->addItem(userId);
+        ui->eUserID->setEditText(userId);
+    }
+}
+
+void TfrmMain::eUserIDChange()
+{
+    const TAccounts::TLoaded account = m_accounts->Load(ui->eUserID->currentText());
+    ui->ePassword->setText(account.password);
+    ui->cmboAdminURL->setEditText(account.portalAddress);
+    if (account.planIndex) {
+        const int plan = *account.planIndex;
+        ui->cmboPlan->setCurrentIndex(plan >= 0 && plan < ui->cmboPlan->count() ? plan : -1);
+    }
+}
+
+void TfrmMain::sbDeleteClick()
+{
+    m_accounts->Delete(ui->eUserID->currentText());
+    if (const int selected = ui->eUserID->currentIndex();
+        selected >= 0 && ui->eUserID->itemText(selected) == ui->eUserID->currentText())
+        ui->eUserID->removeItem(selected);
+    ui->ePassword->clear();
+    ui->eUserID->setCurrentIndex(-1);
+    ui->eUserID->setEditText(QString());
+}
+
+void TfrmMain::BtnAdminAddClick()
+{
+    const QString text = ui->cmboAdminURL->currentText();
+    ui->cmboAdminURL->addItem(text);
+    ui->cmboAdminURL->setEditText(text);
+}
+
+void TfrmMain::BtnAdminDelClick()
+{
+    const int found = ui->cmboAdminURL->findText(ui->cmboAdminURL->currentText(), Qt::MatchFixedString);
+    if (found >= 0)
+        ui->cmboAdminURL->removeItem(found);
+    ui->cmboAdminURL->setCurrentIndex(-1);
+    ui->cmboAdminURL->setEditText(QString());
+    if (ui->cmboAdminURL->count() > 0)
+        ui->cmboAdminURL->setEditText(ui->cmboAdminURL->itemText(0));
+}
+
+void TfrmMain::BtnLoadDefaultsClick()
+{
+    QString newPortal = PortalAddresses::NewPortalRoot;
+    if (newPortal.endsWith(QLatin1Char('/')))
+        newPortal.chop(1);
+    ui->cmboAdminURL->clear();
+    ui->cmboAdminURL->addItems(PortalAddresses::OldPortalAddresses);
+    ui->cmboAdminURL->addItem(newPortal);
+    ui->cmboAdminURL->setCurrentIndex(-1);
+    ui->cmboAdminURL->setEditText(PortalAddresses::OldPortalAddresses.constFirst());
+}
+
+void TfrmMain::JvLLAboutLinkClick(int linkNumber, const QString& linkText)
+{
+    QString target;
+    if (linkNumber == 3)
+        target = linkText;
+    else if (linkNumber >= 0 && linkNumber < CreditLinks().size())
+        target = CreditLinks().at(linkNumber).target;
+    m_env.shell->Open(target);
+}
+
+void TfrmMain::acnCheckUpdatesExecute()
+{
+    const QString label = ui->VersionLabel->text();
+    const QString marker = QStringLiteral("Version: ");
+    const qsizetype at = label.indexOf(marker, 0, Qt::CaseInsensitive);
+    const QString version = at < 0 ? QString() : label.mid(at + marker.size()).trimmed();
+    m_env.shell->Open(AppTexts::HomePageAddress + QStringLiteral("?ver=") + version);
+}
+
+void TfrmMain::BtnDonateClick()
+{
+    m_env.shell->Open(AppTexts::DonationPageAddress);
 }
 
 void TfrmMain::FormDestroy()

@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "RegionalSettings.h"
+#include "UtilProcs.h"
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,11 @@
 
 class IMessageBoxes;
 class INotificationSink;
+class IPasswordVault;
+class IShell;
+class TAccounts;
+class TPasswordKeeper;
+class TSettingsStorage;
 class QMenu;
 class TTrayIcon;
 
@@ -26,6 +32,11 @@ struct TfrmMainEnv
     std::optional<TRegionalSettings> regional;  // the system's regional settings by default
     INotificationSink* notifications = nullptr; // tray balloons or desktop notifications by default
     IMessageBoxes* messageBoxes = nullptr;      // real message boxes by default
+    IPasswordVault* passwordVault = nullptr;    // the system keyring by default
+    IShell* shell = nullptr;                    // the desktop's "open" by default
+    QString configHome;                         // $XDG_CONFIG_HOME or ~/.config by default
+    QString executablePath;                     // this program's executable by default
+    QByteArray cipherKey;                       // the built-in key by default
 };
 
 // The program's one window: it lives in the tray, holds every control, and its handlers are the
@@ -56,6 +67,7 @@ public:
     void ShowVersion();
     void FillMonths();
     void ShowPlanInfo();
+    void ShowSummary(bool notify);
     void SaveSettings();
     void RestoreSettings();
 
@@ -71,6 +83,24 @@ public:
     void WMQueryEndSession();
     void cbAutoDetectPlanClick();
     void cbEnableConnSchedulerClick();
+    void cbAutoRunClick();
+    void cmboPlanChange();
+    void SaveAccount();
+    void eUserIDChange();
+    void sbDeleteClick();
+    void BtnAdminAddClick();
+    void BtnAdminDelClick();
+    void BtnLoadDefaultsClick();
+    void JvLLAboutLinkClick(int linkNumber, const QString& linkText);
+    void acnCheckUpdatesExecute();
+    void BtnDonateClick();
+
+    // The figures last read from a portal.
+    UtilProcs::TUsage& UsageRecord() { return m_usageRecord; }
+
+    // The settings file of this run.
+    QString SettingsFileName() const { return m_settingsFileName; }
+    TSettingsStorage& Settings() { return *m_storage; }
 
     // The program ends: saves the settings unless a save happened since start-up.
     void FormDestroy();
@@ -93,8 +123,17 @@ private:
     template <typename Sender, typename Signal, typename Handler>
     void On(Sender* sender, Signal signal, Handler handler);
 
+    void TellPasswordStoredScrambled();
+
     TfrmMainEnv m_env;
+    UtilProcs::TUsage m_usageRecord;
     TRegionalSettings m_regional;
+    QString m_settingsFileName;
+    std::unique_ptr<TSettingsStorage> m_storage;
+    std::unique_ptr<IPasswordVault> m_ownVault;
+    std::unique_ptr<IShell> m_ownShell;
+    std::unique_ptr<TPasswordKeeper> m_passwords;
+    std::unique_ptr<TAccounts> m_accounts;
     std::unique_ptr<Ui::TfrmMain> ui;
     std::unique_ptr<IMessageBoxes> m_ownMessageBoxes;
     IMessageBoxes* m_messageBoxes = nullptr;

@@ -1,6 +1,9 @@
 #include "UtilProcs.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace UtilProcs {
 
@@ -91,6 +94,95 @@ bool HasPlain500(const QString& text)
     return false;
 }
 
+constexpr qint64 BytesPerGB = 1073741824;
+
+double ToFloat(const QString& text, const TRegionalSettings& rs)
+{
+    double value = 0;
+    if (!StrToFloat(text, rs, &value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+// Nearest whole number, ties to the even one; held within the range of a byte count.
+qint64 RoundToEven(double x)
+{
+    const double r = std::nearbyint(x); // the default rounding mode rounds ties to even
+    if (r <= double(std::numeric_limits<qint64>::min()))
+        return std::numeric_limits<qint64>::min();
+    if (r >= double(std::numeric_limits<qint64>::max()))
+        return std::numeric_limits<qint64>::max();
+    return qint64(r);
+}
+
+bool IsAsciiDigitRun(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s) {
+        if (!IsAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
+QStringView WithoutBlanks(QStringView s)
+{
+    while (s.startsWith(u' '))
+        s = s.mid(1);
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+// A piece of a time stamp as a whole number: leading blanks, an optional sign, digits.
+std::optional<int> ToInt(QStringView s)
+{
+    while (s.startsWith(u' '))
+        s = s.mid(1);
+    bool negative = false;
+    if (s.startsWith(u'+') || s.startsWith(u'-')) {
+        negative = s.front() == u'-';
+        s = s.mid(1);
+    }
+    if (!IsAsciiDigitRun(s) || s.size() > 9)
+        return std::nullopt;
+    const int value = s.toInt();
+    return negative ? -value : value;
+}
+
+// Hours and minutes, optionally seconds, between the regional time separators; blanks around.
+std::optional<QTime> ToTime(QStringView s, QChar separator)
+{
+    const QList<QStringView> parts = WithoutBlanks(s).split(separator);
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
+    int fields[3] = {0, 0, 0};
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (!IsAsciiDigitRun(parts.at(k)) || parts.at(k).size() > 4)
+            return std::nullopt;
+        fields[k] = parts.at(k).toInt();
+    }
+    if (!QTime::isValid(fields[0], fields[1], fields[2]))
+        return std::nullopt;
+    return QTime(fields[0], fields[1], fields[2]);
+}
+
+// "yyyy-mm-dd hh:nn:ss" by character positions; the characters between the fields are not looked at.
+QDateTime ToDateTime(const QString& text, const TRegionalSettings& rs)
+{
+    const QStringView s(text);
+    const std::optional<int> year = ToInt(s.mid(0, 4));
+    const std::optional<int> month = ToInt(s.mid(5, 2));
+    const std::optional<int> day = ToInt(s.mid(8, 2));
+    if (!year || !month || !day || *year < 1 || *year > 9999 || !QDate::isValid(*year, *month, *day))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    const std::optional<QTime> time = ToTime(s.mid(11, 8), rs.TimeSeparator);
+    if (!time)
+        throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+    return QDateTime(QDate(*year, *month, *day), *time);
+}
+
 int ItemOrFirst(const QStringList& items, int planIndex)
 {
     return qMax(0, int(items.indexOf(QString::fromLatin1(Plans[std::size_t(planIndex)].Name))));
@@ -173,6 +265,50 @@ int DetectPlan(const QString& planText, const QStringList& planItems)
     if (text.contains(u"UL"))
         return int(planItems.size()) - 1;
     return 0;
+}
+
+QString FormatBytes(qint64 bytes, const TRegionalSettings& rs)
+{
+    if (bytes >= BytesPerGB)
+        return FloatToStrFixed(double(bytes) / BytesPerGB, 3, rs) + QStringLiteral(" GB");
+    if (bytes < 1000)
+        return QString::number(bytes) + QStringLiteral(" B");
+    // From 1000 bytes on, and from 100 KB on, the next larger unit, rounded up.
+    if (bytes < 102400)
+        return QString::number((bytes + 1023) >> 10) + QStringLiteral(" KB");
+    return QString::number((bytes + 1048575) >> 20) + QStringLiteral(" MB");
+}
+
+QString FormatGB(const QString& gb, const TRegionalSettings& rs)
+{
+    double x = 0;
+    if (!StrToFloat(gb, rs, &x))
+        return QStringLiteral("0");
+    if (x >= 1) {
+        // Cut, not rounded: 1.999 shows as 1.99. Only a point counts here, whatever the separator.
+        const qsizetype point = gb.indexOf(u'.');
+        return (point < 0 ? gb : gb.left(point + 3)) + QStringLiteral(" GB");
+    }
+    return FormatBytes(RoundToEven(x * double(BytesPerGB)), rs);
+}
+
+TUsageFmt FormatUsage(const TUsage& usage, const TRegionalSettings& rs)
+{
+    return {FormatGB(usage.Download, rs), FormatGB(usage.Upload, rs), FormatGB(usage.Total, rs),
+            FormatGB(usage.Charged, rs), usage.Free};
+}
+
+TUsageVal UsageValues(const TUsage& usage, const QDateTime& now, const TRegionalSettings& rs)
+{
+    TUsageVal val;
+    // This order decides which unreadable field the error names.
+    val.Upload = ToFloat(usage.Upload, rs);
+    val.Download = ToFloat(usage.Download, rs);
+    val.Total = ToFloat(usage.Total, rs);
+    val.Charged = ToFloat(usage.Charged, rs);
+    val.Free = ToFloat(usage.Free, rs);
+    val.LastUpdate = usage.LastUpdate.isEmpty() ? now : ToDateTime(usage.LastUpdate, rs);
+    return val;
 }
 
 } // namespace UtilProcs

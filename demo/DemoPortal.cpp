@@ -1,1 +1,192 @@
 #include "DemoPortal.h"
+
+#include "NewPortalPages.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
+const QByteArray kSessionCookie = QByteArrayLiteral("JSESSIONID");
+
+QHttpServerResponse HtmlResponse(const QByteArray& page,
+                                 QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
+{
+    QHttpServerResponse response(kHtml, page, status);
+    // A portal's pages are never to be taken from a cache: each check must reach the server.
+    response.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    return response;
+}
+
+QString FormValue(const QUrlQuery& form, const QString& name)
+{
+    return form.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+TDemoPortal::TDemoPortal(QObject* parent) : QObject(parent), m_server(new QHttpServer(this))
+{
+    m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        ++m_requests[request.url().path()];
+        const QByteArray page =
+            QByteArrayLiteral("<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>"
+                              "<body><h1>Not Found</h1></body></html>\n");
+        Answer(std::move(responder), HtmlResponse(page, QHttpServerResponse::StatusCode::NotFound));
+    });
+    AddNewPortalPages();
+}
+
+TDemoPortal::~TDemoPortal() = default;
+
+bool TDemoPortal::Start()
+{
+    if (m_port == 0)
+        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    return m_port != 0;
+}
+
+QString TDemoPortal::NewPortalRoot() const
+{
+    return QStringLiteral("http://selfcare.localhost:%1/").arg(m_port);
+}
+
+QString TDemoPortal::DemoUser()
+{
+    return QStringLiteral("demo");
+}
+
+QString TDemoPortal::DemoPassword()
+{
+    return QStringLiteral("demo");
+}
+
+void TDemoPortal::AddPage(const QString& path, QHttpServerRequest::Method method, TPageHandler handler)
+{
+    // The router takes its pattern as a regular expression anchored at both ends; escaping makes the
+    // match exact, so "/UsageDetails.jsp" does not also answer "/UsageDetailsXjsp".
+    m_server->route(QRegularExpression::escape(path), method,
+                    [this, path, handler = std::move(handler)](const QHttpServerRequest& request,
+                                                               QHttpServerResponder&& responder) {
+                        ++m_requests[path];
+                        handler(request, std::move(responder));
+                    });
+}
+
+void TDemoPortal::AddNewPortalPages()
+{
+    using Method = QHttpServerRequest::Method;
+    AddPage(QStringLiteral("/"), Method::Get,
+            [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                NewPortalRootPage(std::move(responder));
+            });
+    AddPage(QStringLiteral("/UserAuthenticationController"), Method::Post,
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                NewPortalLogin(request, std::move(responder));
+            });
+    AddPage(QStringLiteral("/UsageDetails.jsp"), Method::Get,
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                NewPortalUsage(request, std::move(responder));
+            });
+}
+
+void TDemoPortal::NewPortalRootPage(QHttpServerResponder&& responder)
+{
+    Answer(std::move(responder), HtmlResponse(NewPortalPages::Root(m_fault)));
+}
+
+void TDemoPortal::NewPortalLogin(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    // The body is application/x-www-form-urlencoded, where "+" stands for a blank.
+    QByteArray body = request.body();
+    body.replace('+', ' ');
+    const QUrlQuery form(QString::fromUtf8(body));
+    const QString user = FormValue(form, QStringLiteral("adminid"));
+    if (user != DemoUser() || FormValue(form, QStringLiteral("password")) != DemoPassword()) {
+        // Answered at the same address and with 200, as the real portal does.
+        Answer(std::move(responder), HtmlResponse(NewPortalPages::WrongLogin()));
+        return;
+    }
+    QHttpServerResponse response = HtmlResponse(NewPortalPages::Welcome(user, QDate::currentDate()));
+    response.addHeader(QByteArrayLiteral("Set-Cookie"),
+                       kSessionCookie + '=' + OpenSession(user) + QByteArrayLiteral("; Path=/; HttpOnly"));
+    Answer(std::move(responder), std::move(response));
+}
+
+void TDemoPortal::NewPortalUsage(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    const QString user = SessionUser(request);
+    if (user.isEmpty()) {
+        Answer(std::move(responder), HtmlResponse(NewPortalPages::SessionExpired()));
+        return;
+    }
+    const QString code = request.query().queryItemValue(QStringLiteral("mon"), QUrl::FullyDecoded);
+    const std::optional<TDemoMonth> month = ParseMonthCode(code);
+    if (!month) {
+        Answer(std::move(responder), HtmlResponse(NewPortalPages::NoRecords(code)));
+        return;
+    }
+    const TDemoFigures figures = m_figures.value_or(DemoFiguresFor(*month, QDateTime::currentDateTime()));
+    if (m_fault == TDemoFault::UsageNotHtml) {
+        Answer(std::move(responder), QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                                         NewPortalPages::UsageText(*month, figures)));
+        return;
+    }
+    Answer(std::move(responder), HtmlResponse(NewPortalPages::Usage(user, *month, figures, m_fault)),
+           m_fault == TDemoFault::Slow ? m_slowDelayMs : 0);
+}
+
+QString TDemoPortal::SessionUser(const QHttpServerRequest& request) const
+{
+    for (const auto& [name, value] : request.headers()) {
+        if (name.compare(QByteArrayLiteral("Cookie"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& cookie : value.split(';')) {
+            const qsizetype equals = cookie.indexOf('=');
+            if (equals > 0 && cookie.left(equals).trimmed() == kSessionCookie) {
+                const QString user = m_sessions.value(cookie.mid(equals + 1).trimmed());
+                if (!user.isEmpty())
+                    return user;
+            }
+        }
+    }
+    return QString();
+}
+
+QByteArray TDemoPortal::OpenSession(const QString& user)
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray token =
+        QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex().toUpper();
+    m_sessions.insert(token, user);
+    return token;
+}
+
+void TDemoPortal::Answer(QHttpServerResponder&& responder, QHttpServerResponse&& response, int delayMs)
+{
+    if (delayMs <= 0) {
+        response.write(std::move(responder));
+        return;
+    }
+    // The client may hang up while we wait; its socket is then gone and nothing is written.
+    QPointer<QTcpSocket> socket = responder.socket();
+    auto pending = std::make_shared<std::pair<QHttpServerResponder, QHttpServerResponse>>(
+        std::move(responder), std::move(response));
+    QTimer::singleShot(delayMs, this, [socket, pending] {
+        if (socket)
+            pending->second.write(std::move(pending->first));
+    });
+}

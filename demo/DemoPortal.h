@@ -1,1 +1,70 @@
 #pragma once
+
+#include "DemoFault.h"
+#include "DemoFigures.h"
+
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerResponder;
+class QHttpServerResponse;
+
+// A self-care portal on loopback with a demo account and sample figures, for `--demo` and the tests.
+// Faults can be switched on at run time to exercise the program's failure handling.
+class TDemoPortal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDemoPortal(QObject* parent = nullptr);
+    ~TDemoPortal() override;
+
+    // Listens on 127.0.0.1 on a free port; true when listening (also when it already was).
+    bool Start();
+    quint16 Port() const { return m_port; }
+    // "http://selfcare.localhost:PORT/": the browser maps *.localhost to loopback.
+    QString NewPortalRoot() const;
+
+    static QString DemoUser();
+    static QString DemoPassword();
+
+    void SetFault(TDemoFault fault) { m_fault = fault; }
+    TDemoFault Fault() const { return m_fault; }
+    // Fixed figures for every month code, in place of those derived from the code.
+    void SetFigures(const TDemoFigures& figures) { m_figures = figures; }
+    void ClearFigures() { m_figures.reset(); }
+    // How long the Slow fault holds back the usage page.
+    void SetSlowDelay(int milliseconds) { m_slowDelayMs = milliseconds; }
+
+    // Requests received for a path such as "/UsageDetails.jsp", whatever the answer was.
+    int RequestCount(const QString& path) const { return m_requests.value(path); }
+
+private:
+    using TPageHandler = std::function<void(const QHttpServerRequest&, QHttpServerResponder&&)>;
+
+    // The one place where paths meet pages; anything not added here is answered 404.
+    void AddPage(const QString& path, QHttpServerRequest::Method method, TPageHandler handler);
+    void AddNewPortalPages();
+
+    void NewPortalRootPage(QHttpServerResponder&& responder);
+    void NewPortalLogin(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void NewPortalUsage(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+
+    // Session of the request's cookie, empty without a valid one.
+    QString SessionUser(const QHttpServerRequest& request) const;
+    QByteArray OpenSession(const QString& user);
+
+    void Answer(QHttpServerResponder&& responder, QHttpServerResponse&& response, int delayMs = 0);
+
+    QHttpServer* m_server;
+    quint16 m_port = 0;
+    TDemoFault m_fault = TDemoFault::None;
+    std::optional<TDemoFigures> m_figures;
+    int m_slowDelayMs = 3000;
+    QHash<QString, int> m_requests;
+    QHash<QByteArray, QString> m_sessions; // token -> user
+};

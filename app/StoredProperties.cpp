@@ -1,0 +1,182 @@
+#include "StoredProperties.h"
+
+#include "Gauge.h"
+#include "RegionalSettings.h"
+#include "SettingsStorage.h"
+#include "ValueForms.h"
+
+#include <cmath>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+QString Name(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QString TextOf(const QWidget* control)
+{
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    return {};
+}
+
+void SetTextOf(QWidget* control, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->setEditText(text);
+}
+
+int IntegerOf(const QWidget* control, const QString& property)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentIndex();
+    if (auto* gauge = qobject_cast<const TGauge*>(control))
+        return property == QLatin1String("MaxValue") ? gauge->MaxValue() : gauge->Progress();
+    return 0;
+}
+
+void SetIntegerOf(QWidget* control, const QString& property, int value)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // An index outside the list leaves it without a selection.
+        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
+    } else if (auto* gauge = qobject_cast<TGauge*>(control)) {
+        if (property == QLatin1String("MaxValue"))
+            gauge->SetMaxValue(value);
+        else
+            gauge->SetProgress(value);
+    }
+}
+
+bool YesNoOf(const QWidget* control)
+{
+    if (auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->isChecked();
+    // "Visible" is the control's own flag, whether or not its window is on screen.
+    return !control->isHidden();
+}
+
+void SetYesNoOf(QWidget* control, bool value)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        box->setChecked(value); // runs the click handler when the state changes
+    else
+        control->setHidden(!value);
+}
+
+QStringList ItemsOf(const QWidget* control)
+{
+    QStringList items;
+    if (auto* combo = qobject_cast<const QComboBox*>(control)) {
+        for (int i = 0; i < combo->count(); ++i)
+            items.append(combo->itemText(i));
+    }
+    return items;
+}
+
+void SetItemsOf(QWidget* control, const QStringList& items)
+{
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (!combo)
+        return;
+    // Replacing the list must not take the typed text with it.
+    const QString text = combo->currentText();
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+} // namespace
+
+QString StoredPropertyPath(const TStoredProperty& property)
+{
+    return QStringLiteral("frmMain\\") + Name(property.control) + QLatin1Char('_') + Name(property.property);
+}
+
+void SaveStoredProperties(const QWidget& form, TSettingsStorage& storage)
+{
+    for (const TStoredProperty& property : StoredProperties) {
+        const QWidget* control = form.findChild<const QWidget*>(Name(property.control));
+        if (!control)
+            continue;
+        const QString path = StoredPropertyPath(property);
+        switch (property.kind) {
+        case TPropertyKind::Text:
+            storage.WriteString(path, TextOf(control));
+            break;
+        case TPropertyKind::Integer:
+            storage.WriteInteger(path, IntegerOf(control, Name(property.property)));
+            break;
+        case TPropertyKind::YesNo:
+            storage.WriteBool(path, YesNoOf(control));
+            break;
+        case TPropertyKind::Colour:
+            storage.WriteColor(path, static_cast<const TGauge*>(control)->ForeColor());
+            break;
+        case TPropertyKind::TimeOfDay:
+            storage.WriteTime(path, DateTimeToDays(static_cast<const QDateTimeEdit*>(control)->dateTime()));
+            break;
+        case TPropertyKind::TextList:
+            storage.WriteStringList(path, ItemsOf(control));
+            break;
+        }
+    }
+}
+
+void RestoreStoredProperties(QWidget& form, TSettingsStorage& storage, const TRegionalSettings& rs)
+{
+    for (const TStoredProperty& property : StoredProperties) {
+        QWidget* control = form.findChild<QWidget*>(Name(property.control));
+        if (!control)
+            continue;
+        const QString path = StoredPropertyPath(property);
+        if (property.kind == TPropertyKind::TextList) {
+            if (const std::optional<QStringList> items = storage.ReadStringList(path))
+                SetItemsOf(control, *items);
+            continue;
+        }
+        const std::optional<QString> raw = storage.ReadRaw(path);
+        if (!raw)
+            continue;
+        switch (property.kind) {
+        case TPropertyKind::Text:
+            SetTextOf(control, storage.ReadString(path, TextOf(control)));
+            break;
+        case TPropertyKind::Integer:
+            if (const std::optional<int> value = StringToInt(*raw))
+                SetIntegerOf(control, Name(property.property), *value);
+            break;
+        case TPropertyKind::YesNo:
+            if (const std::optional<bool> value = StringToBool(*raw))
+                SetYesNoOf(control, *value);
+            break;
+        case TPropertyKind::Colour:
+            if (const std::optional<QColor> value = StringToColor(*raw))
+                static_cast<TGauge*>(control)->SetForeColor(*value);
+            break;
+        case TPropertyKind::TimeOfDay:
+            if (const std::optional<double> days = ReadTimeValue(*raw, rs.DecimalSeparator)) {
+                // Only the time of day is taken over; the picker keeps its date. Before the zero date
+                // the fraction still counts forward from midnight.
+                auto* picker = static_cast<QDateTimeEdit*>(control);
+                const QTime time = DaysToDateTime(std::fabs(*days - std::trunc(*days))).time();
+                picker->setDateTime(QDateTime(picker->date(), time));
+            }
+            break;
+        case TPropertyKind::TextList:
+            break;
+        }
+    }
+}

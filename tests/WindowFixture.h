@@ -1,0 +1,84 @@
+#pragma once
+
+// A main window on real files: its settings live in a temporary config home, with an in-memory
+// keyring, recorded notifications, message boxes and shell, a fixed clock and English settings.
+#include "MessageBoxes.h"
+#include "Notifications.h"
+#include "PasswordVault.h"
+#include "ShellOpen.h"
+#include "TrayIcon.h"
+#include "uOrvane.h"
+
+#include <memory>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+inline const QByteArray Key = QByteArrayLiteral("Tq7#Vz!kR2m@Lp");
+
+// A window whose settings live in a temporary config home, with an in-memory keyring.
+struct TFixture
+{
+    TFixture() { QDir().mkpath(BinFolder()); }
+
+    QString ConfigHome() const { return dir.path() + "/config"; }
+    QString BinFolder() const { return dir.path() + "/bin"; }
+    QString ExecutablePath() const { return BinFolder() + "/orvane-tallivue"; }
+    QString SettingsFile() const { return ConfigHome() + "/OTLV/orvane-tallivue.ini"; }
+    QByteArray FileBytes() const
+    {
+        QFile file(SettingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void WriteFile(const QByteArray& bytes) const
+    {
+        QDir().mkpath(ConfigHome() + "/OTLV");
+        QFile file(SettingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    // A new run of the program: a new window on the same files and keyring.
+    std::unique_ptr<TfrmMain> Start()
+    {
+        TfrmMainEnv env;
+        env.now = [] { return QDateTime(QDate(2007, 3, 10), QTime(11, 0)); };
+        env.regional = TRegionalSettings::English();
+        env.notifications = &notifications;
+        env.messageBoxes = &boxes;
+        env.passwordVault = &vault;
+        env.shell = &shell;
+        env.configHome = ConfigHome();
+        env.executablePath = ExecutablePath();
+        env.cipherKey = Key;
+        auto frm = std::make_unique<TfrmMain>(env);
+        frm->show(); // the first showing restores the settings
+        return frm;
+    }
+
+    QTemporaryDir dir;
+    TRecordingNotifications notifications;
+    TRecordingMessageBoxes boxes;
+    TMemoryPasswordVault vault;
+    TRecordingShell shell;
+};
+
+template <typename T> inline T* Find(TfrmMain& frm, const char* name)
+{
+    T* control = frm.findChild<T*>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("no control %s", name);
+    return control;
+}
+
+// What the user does in the user-ID box: the handler runs once the drop-down has completed the text.
+inline void TypeUserId(TfrmMain& frm, const QString& text)
+{
+    QComboBox* box = Find<QComboBox>(frm, "eUserID");
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+    QCoreApplication::processEvents();
+}
