@@ -3,8 +3,12 @@
 #include "Accounts.h"
 #include "AppTexts.h"
 #include "Autorun.h"
+#include "BrowserLoader.h"
 #include "Cipher.h"
+#include "DomPrograms.h"
 #include "MessageBoxes.h"
+#include "NewPortalFlow.h"
+#include "PageDispatch.h"
 #include "Passwords.h"
 #include "PasswordVault.h"
 #include "PortalAddresses.h"
@@ -15,6 +19,7 @@
 #include "Summary.h"
 #include "TrayIcon.h"
 #include "ui_uOrvane.h"
+#include "UsageDetails.h"
 #include "UtilProcs.h"
 #include "ValueForms.h"
 
@@ -25,7 +30,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -90,6 +98,14 @@ const QString FormVersionPath = QStringLiteral("frmMain\\FormVersion");
 const QString PassPath = QStringLiteral("frmMain\\Pass");
 const QString CurrentPasswordVaultKey = QStringLiteral("frmMain");
 
+// The browser introduces itself to the portals as the browser they were made for.
+const QString PortalUserAgent =
+    QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727)");
+
+const QString ConnectionErrorText =
+    QStringLiteral("Could not access orvane site. \r\nPlease ensure that you are connected.");
+const QString MissingLoginText = QStringLiteral("Please enter a valid username and password.");
+
 constexpr int ActionIdleIntervalMs = 500;
 
 } // namespace
@@ -114,6 +130,13 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     if (!m_env.passwordVault) {
         m_ownVault = std::make_unique<TPasswordVault>();
         m_env.passwordVault = m_ownVault.get();
+    }
+    if (m_env.newPortalRoot.isEmpty())
+        m_env.newPortalRoot = PortalAddresses::NewPortalRoot;
+    if (!m_env.createBrowser) {
+        m_env.createBrowser = [](QObject* parent, QString* error) {
+            return LoadBrowser(TBrowserOptions{PortalUserAgent}, parent, error);
+        };
     }
     if (!m_env.shell) {
         m_ownShell = std::make_unique<TDesktopShell>();
@@ -174,6 +197,11 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     On(ui->BtnAdminDel, &QPushButton::clicked, [this] { BtnAdminDelClick(); });
     On(ui->BtnLoadDefaults, &QPushButton::clicked, [this] { BtnLoadDefaultsClick(); });
     On(ui->BtnDonate, &QPushButton::clicked, [this] { BtnDonateClick(); });
+    // Opening the Browser page by hand brings the browser; the program's own page changes do not.
+    connect(ui->pgControl->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (ui->pgControl->widget(index) == ui->tsbrowser)
+            m_actions->RunGuarded([this] { WB(); });
+    });
     connect(ui->JvLLAbout, &QLabel::linkActivated, this, [this](const QString& href) {
         bool ok = false;
         const int number = href.toInt(&ok);
@@ -218,6 +246,7 @@ void TfrmMain::CreateActions()
     m_acnShow->SetOnExecute([this] { acnShowExecute(); });
     m_acnExit->SetOnExecute([this] { acnExitExecute(); });
     m_acnCheckUpdates->SetOnExecute([this] { acnCheckUpdatesExecute(); });
+    m_acnUpdate->SetOnExecute([this] { acnUpdateExecute(); });
 
     m_actions->Bind(ui->BtnUpdate, m_acnUpdate);
     m_actions->Bind(ui->BtnHide, m_acnHide);
@@ -289,8 +318,13 @@ void TfrmMain::ShowVersion()
 void TfrmMain::FillMonths()
 {
     ui->rgMonth->ClearItems();
-    for (const QString& month : MonthItems(m_env.now().date(), m_regional))
+    m_monthDates.clear();
+    const QDate today = m_env.now().date();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    for (const QString& month : MonthItems(today, m_regional)) {
+        m_monthDates.append(thisMonth.addMonths(-static_cast<int>(m_monthDates.size())));
         ui->rgMonth->AddItem(month);
+    }
     ui->rgMonth->SetItemIndex(0);
 }
 
@@ -565,6 +599,141 @@ void TfrmMain::acnCheckUpdatesExecute()
 void TfrmMain::BtnDonateClick()
 {
     m_env.shell->Open(AppTexts::DonationPageAddress);
+}
+
+IBrowser* TfrmMain::WB()
+{
+    if (m_browser)
+        return m_browser;
+    QString error;
+    m_browser = m_env.createBrowser(this, &error);
+    if (!m_browser)
+        throw std::runtime_error(("The embedded browser could not be started: " + error).toStdString());
+    auto* layout = new QVBoxLayout(ui->WBHost);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser->View());
+    connect(m_browser, &IBrowser::DocumentComplete, this,
+            [this](const QString& url) { m_actions->RunGuarded([&] { WBDocumentComplete(url); }); });
+    connect(m_browser, &IBrowser::NavigateError, this, [this](const QString& url, int status) {
+        m_actions->RunGuarded([&] { WBNavigateError(url, status); });
+    });
+    return m_browser;
+}
+
+void TfrmMain::acnUpdateExecute()
+{
+    ui->pgControl->setCurrentWidget(ui->tsbrowser);
+    // Empty means no characters at all: blanks are a user ID like any other.
+    if (ui->eUserID->currentText().isEmpty() || ui->ePassword->text().isEmpty()) {
+        m_messageBoxes->ShowMessage(MissingLoginText);
+        return;
+    }
+    m_trayIcon->SetHint(QStringLiteral("Retrieving Data.Please Wait.."));
+    m_trayIcon->ShowNotification(QStringLiteral("Retrieving Data"), QStringLiteral("Please Wait.."),
+                                 TNotifyIcon::Information, 10);
+    if (ui->cmboAdminURL->currentText().isEmpty())
+        ui->BtnLoadDefaults->click();
+    SaveAccount();
+    WB()->Navigate(ui->cmboAdminURL->currentText());
+}
+
+void TfrmMain::WBDocumentComplete(const QString& url)
+{
+    switch (RoutePage(url, PortalAddresses::NewPortalLabel)) {
+    case TPageRoute::ConnectionError:
+        ShowErrorNotification(ConnectionErrorText);
+        break;
+    case TPageRoute::NewPortal:
+        NewPortalStep(url);
+        break;
+    case TPageRoute::OldPortal:
+        OldPortalStep(url);
+        break;
+    }
+}
+
+void TfrmMain::WBNavigateError(const QString&, int)
+{
+    ShowErrorNotification(ConnectionErrorText);
+}
+
+void TfrmMain::ShowErrorNotification(const QString& text)
+{
+    m_trayIcon->SetHint(text);
+    m_trayIcon->ShowNotification(QStringLiteral("Error"), text, TNotifyIcon::Error, 10);
+}
+
+void TfrmMain::RunStepProgram(const QString& program, std::function<void(const QVariant&)> handler)
+{
+    QPointer<TfrmMain> self(this);
+    WB()->RunDomProgram(program, [self, handler](const QVariant& result) {
+        if (self)
+            self->m_actions->RunGuarded([&] { handler(result); });
+    });
+}
+
+void TfrmMain::NewPortalStep(const QString& url)
+{
+    const int monthIndex = ui->rgMonth->ItemIndex();
+    const QString monthCode = NewPortalFlow::MonthCode(m_monthDates.value(monthIndex), monthIndex);
+    const NewPortalFlow::TStepAddresses steps = NewPortalFlow::StepAddresses(m_env.newPortalRoot, monthCode);
+    const auto requireHtml = [](bool ran, bool html) {
+        if (!ran)
+            throw std::runtime_error("The page could not be read.");
+        if (!html)
+            throw std::runtime_error("The page is not an HTML document.");
+    };
+
+    switch (NewPortalFlow::StepOf(url, steps)) {
+    case NewPortalFlow::TStep::Login: {
+        const QString program = DomPrograms::FillFieldsProgram(
+            {{QStringLiteral("adminid"), ui->eUserID->currentText()},
+             {QStringLiteral("password"), ui->ePassword->text()}},
+            DomPrograms::SubmitFirstFormScript(QStringLiteral("UserAuthenticationController"),
+                                               QStringLiteral("Post")),
+            true);
+        RunStepProgram(program, [this, requireHtml](const QVariant& result) {
+            const DomPrograms::TFillResult fill = DomPrograms::ReadFillResult(result);
+            requireHtml(fill.ran, fill.html);
+            if (fill.forms == 0)
+                ShowErrorNotification(NewPortalFlow::NoFormText);
+            else if (!fill.failedField.isEmpty())
+                ShowErrorNotification(NewPortalFlow::FillFailedText);
+            else if (!fill.error.isEmpty())
+                throw std::runtime_error(fill.error.toStdString());
+        });
+        break;
+    }
+    case NewPortalFlow::TStep::LoadUsageDetails:
+        RunStepProgram(DomPrograms::DocumentProgram(), [this, requireHtml, steps](const QVariant& result) {
+            // Without a document the usage page is not asked for.
+            if (!result.isValid())
+                return;
+            requireHtml(true, result.toMap().value(QStringLiteral("html")).toBool());
+            WB()->Navigate(steps.readUsage);
+        });
+        break;
+    case NewPortalFlow::TStep::ReadUsage:
+        RunStepProgram(DomPrograms::TablesProgram(), [this, requireHtml](const QVariant& result) {
+            const DomPrograms::TTablesResult tables = DomPrograms::ReadTablesResult(result);
+            requireHtml(tables.ran, tables.html);
+            try {
+                ReadUsageDetails(tables.page, m_usageRecord, m_regional);
+                ShowSummary(true);
+                ui->pgControl->setCurrentWidget(ui->tsSummary);
+            } catch (const std::exception&) {
+                ShowErrorNotification(NewPortalFlow::ExtractionErrorText);
+            }
+        });
+        break;
+    case NewPortalFlow::TStep::None:
+        break;
+    }
+}
+
+void TfrmMain::OldPortalStep(const QString&)
+{
+    // The regional old portals' walk is not part of this build yet: their pages pass unread.
 }
 
 void TfrmMain::FormDestroy()

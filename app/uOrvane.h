@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class IBrowser;
 class IMessageBoxes;
 class INotificationSink;
 class IPasswordVault;
@@ -37,6 +38,10 @@ struct TfrmMainEnv
     QString configHome;                         // $XDG_CONFIG_HOME or ~/.config by default
     QString executablePath;                     // this program's executable by default
     QByteArray cipherKey;                       // the built-in key by default
+    QString newPortalRoot;                      // the built-in address by default
+    // Makes the embedded browser when it is first needed; the browser plugin by default. Returns
+    // nullptr with the reason when there is none.
+    std::function<IBrowser*(QObject* parent, QString* error)> createBrowser;
 };
 
 // The program's one window: it lives in the tray, holds every control, and its handlers are the
@@ -94,6 +99,15 @@ public:
     void JvLLAboutLinkClick(int linkNumber, const QString& linkText);
     void acnCheckUpdatesExecute();
     void BtnDonateClick();
+    void acnUpdateExecute();
+    void WBDocumentComplete(const QString& url);
+    void WBNavigateError(const QString& url, int statusCode);
+    void NewPortalStep(const QString& url);
+    void OldPortalStep(const QString& url);
+
+    // The embedded browser, made on first use (the first Update, or the Browser page opened).
+    IBrowser* WB();
+    bool BrowserLoaded() const { return m_browser != nullptr; }
 
     // The figures last read from a portal.
     UtilProcs::TUsage& UsageRecord() { return m_usageRecord; }
@@ -124,9 +138,15 @@ private:
     void On(Sender* sender, Signal signal, Handler handler);
 
     void TellPasswordStoredScrambled();
+    void ShowErrorNotification(const QString& text);
+    // Runs a step's DOM program; its result reaches `handler` under the error guard.
+    void RunStepProgram(const QString& program, std::function<void(const QVariant&)> handler);
 
     TfrmMainEnv m_env;
     UtilProcs::TUsage m_usageRecord;
+    IBrowser* m_browser = nullptr;
+    // The first day of the month each item of the month list stands for.
+    QList<QDate> m_monthDates;
     TRegionalSettings m_regional;
     QString m_settingsFileName;
     std::unique_ptr<TSettingsStorage> m_storage;

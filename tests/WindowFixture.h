@@ -44,6 +44,12 @@ struct TFixture
     // A new run of the program: a new window on the same files and keyring.
     std::unique_ptr<TfrmMain> Start()
     {
+        return StartWith([](TfrmMainEnv&) {});
+    }
+
+    // The same, with changes to what the window takes from outside.
+    template <typename TChange> std::unique_ptr<TfrmMain> StartWith(TChange change)
+    {
         TfrmMainEnv env;
         env.now = [] { return QDateTime(QDate(2007, 3, 10), QTime(11, 0)); };
         env.regional = TRegionalSettings::English();
@@ -54,6 +60,7 @@ struct TFixture
         env.configHome = ConfigHome();
         env.executablePath = ExecutablePath();
         env.cipherKey = Key;
+        change(env);
         auto frm = std::make_unique<TfrmMain>(env);
         frm->show(); // the first showing restores the settings
         return frm;

@@ -7,3 +7,4 @@ target_compile_definitions(tst_Program PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:
 add_dependencies(tst_Program orvane-tallivue)
 orvane_add_qtest(tst_WindowSettings SOURCES tst_WindowSettings.cpp LIBS app)
 orvane_add_qtest(tst_WindowSummary SOURCES tst_WindowSummary.cpp LIBS app)
+orvane_add_qtest(tst_UpdateRequest SOURCES tst_UpdateRequest.cpp LIBS app)
