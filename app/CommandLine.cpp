@@ -4,6 +4,19 @@
 
 #include <QCommandLineParser>
 
+namespace {
+
+std::optional<int> WholeNumber(const QString& text, int min, int max)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -11,27 +24,90 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         AppTexts::DisplayName +
         QStringLiteral(
             ": broadband usage, balance and bill from the operator's self-care portal, in the tray.\n"
-            "A second start shows the running program's window."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show these options and end."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Print the program's version and end."));
-    parser.addOption(help);
-    parser.addOption(version);
+            "A second start shows the running program's window.\n\n"
+            "Exit codes of --check: 0 summary shown, 1 the check ended with an error, 2 bad "
+            "arguments, 3 time-out."));
+    const auto option = [&](const QStringList& names, const char* description, const char* value = nullptr) {
+        QCommandLineOption o(names, QString::fromLatin1(description));
+        if (value)
+            o.setValueName(QString::fromLatin1(value));
+        parser.addOption(o);
+        return o;
+    };
+    const auto help = option({"h", "help"}, "Show these options and end.");
+    const auto version = option({"v", "version"}, "Print the program's version and end.");
+    const auto check =
+        option({"check"}, "Run one usage check with the saved account without a window and print "
+                          "the Summary page.");
+    const auto summary =
+        option({"summary"}, "Print the last summary from the settings file, without a check.");
+    const auto json = option({"json"}, "With --check or --summary: print one JSON object instead of text.");
+    const auto timeout = option({"timeout"}, "With --check: give up after SECONDS (default 60).", "SECONDS");
+    const auto demo =
+        option({"demo"}, "Run against the built-in demo portal with a demo account and throw-away "
+                         "settings. Without a display it runs --check.");
+    const auto user = option({"user"}, "Use this user ID (and its saved account) for this run.", "ID");
+    const auto passwordStdin =
+        option({"password-stdin"}, "Read the password from the first line of standard input.");
+    const auto portal = option({"portal"}, "Use this portal address for this run.", "URL");
+    const auto plan = option({"plan"}, "Use the plan at INDEX (0-31) for this run.", "INDEX");
+    const auto month =
+        option({"month"}, "Check the month INDEX months back (0 = this month, up to 9).", "INDEX");
+    const auto autoDetect = option({"auto-detect-plan"}, "Detect the plan from the portal for this run.");
+    const auto settings = option({"settings"}, "Use this settings file.", "FILE");
+    const auto newPortalRoot =
+        option({"new-portal-root"}, "Address of the new portal's root, for a mirror or the demo.", "URL");
 
     TCommandLine result;
     result.helpText = parser.helpText();
-    // The parser wants the program name in front.
-    if (!parser.parse(QStringList{QStringLiteral("orvane-tallivue")} + arguments)) {
+    const auto fail = [&](const QString& error) {
         result.mode = TCommandLine::TMode::Error;
-        result.error = parser.errorText();
-    } else if (!parser.positionalArguments().isEmpty()) {
-        result.mode = TCommandLine::TMode::Error;
-        result.error = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst();
-    } else if (parser.isSet(help)) {
+        result.error = error;
+        return result;
+    };
+    if (!parser.parse(QStringList{QStringLiteral("orvane-tallivue")} + arguments))
+        return fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst());
+
+    if (parser.isSet(help))
         result.mode = TCommandLine::TMode::Help;
-    } else if (parser.isSet(version)) {
+    else if (parser.isSet(version))
         result.mode = TCommandLine::TMode::Version;
+    else if (parser.isSet(check) && parser.isSet(summary))
+        return fail(QStringLiteral("--check and --summary do not go together."));
+    else if (parser.isSet(check))
+        result.mode = TCommandLine::TMode::Check;
+    else if (parser.isSet(summary))
+        result.mode = TCommandLine::TMode::Summary;
+
+    result.demo = parser.isSet(demo);
+    result.json = parser.isSet(json);
+    result.passwordFromStdin = parser.isSet(passwordStdin);
+    result.autoDetectPlan = parser.isSet(autoDetect);
+    if (parser.isSet(timeout)) {
+        const std::optional<int> seconds = WholeNumber(parser.value(timeout), 1, 86400);
+        if (!seconds)
+            return fail(QStringLiteral("--timeout takes a whole number of seconds from 1 to 86400."));
+        result.timeoutSeconds = *seconds;
     }
+    if (parser.isSet(plan)) {
+        result.planIndex = WholeNumber(parser.value(plan), 0, 31);
+        if (!result.planIndex)
+            return fail(QStringLiteral("--plan takes a plan index from 0 to 31."));
+    }
+    if (parser.isSet(month)) {
+        result.monthIndex = WholeNumber(parser.value(month), 0, 9);
+        if (!result.monthIndex)
+            return fail(QStringLiteral("--month takes a month index from 0 to 9."));
+    }
+    if (parser.isSet(user))
+        result.userId = parser.value(user);
+    if (parser.isSet(portal))
+        result.portalAddress = parser.value(portal);
+    if (parser.isSet(settings))
+        result.settingsFile = parser.value(settings);
+    if (parser.isSet(newPortalRoot))
+        result.newPortalRoot = parser.value(newPortalRoot);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@ struct TCommandLine
     enum class TMode
     {
         Run,     // start the program (or hand over to the running one)
+        Check,   // one usage check without a window, then print the summary
+        Summary, // print the last summary from the settings file
         Help,    // print the options and end
         Version, // print the version and end
         Error,   // bad arguments: print the error and end with exit code 2
@@ -16,6 +19,18 @@ struct TCommandLine
     TMode mode = TMode::Run;
     QString error;
     QString helpText;
+
+    bool demo = false;
+    bool json = false;
+    int timeoutSeconds = 60;
+    bool passwordFromStdin = false;
+    bool autoDetectPlan = false;
+    std::optional<QString> userId;
+    std::optional<QString> portalAddress;
+    std::optional<int> planIndex;
+    std::optional<int> monthIndex;
+    std::optional<QString> settingsFile;
+    std::optional<QString> newPortalRoot;
 };
 
 // Reads the arguments (without the program name).

@@ -295,8 +295,12 @@ void TfrmMain::FormCreate()
         AppTexts::FormatTemplate(AppTexts::VersionLabelTemplate, AppTexts::FileVersion()));
     const QString folder = SettingsLocation::Folder(m_env.configHome);
     SettingsLocation::EnsureFolder(folder);
-    m_settingsFileName = SettingsLocation::FileName(folder, m_env.executablePath);
-    SettingsLocation::CopyLegacyFile(m_env.executablePath, m_settingsFileName);
+    if (m_env.settingsFile.isEmpty()) {
+        m_settingsFileName = SettingsLocation::FileName(folder, m_env.executablePath);
+        SettingsLocation::CopyLegacyFile(m_env.executablePath, m_settingsFileName);
+    } else {
+        m_settingsFileName = m_env.settingsFile;
+    }
     m_storage = std::make_unique<TSettingsStorage>(m_settingsFileName);
     m_passwords = std::make_unique<TPasswordKeeper>(*m_storage, m_env.passwordVault, m_env.cipherKey,
                                                     [this] { TellPasswordStoredScrambled(); });

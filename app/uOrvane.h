@@ -39,6 +39,7 @@ struct TfrmMainEnv
     QString executablePath;                     // this program's executable by default
     QByteArray cipherKey;                       // the built-in key by default
     QString newPortalRoot;                      // the built-in address by default
+    QString settingsFile;                       // "<config home>/OTLV/<executable>.ini" by default
     // Makes the embedded browser when it is first needed; the browser plugin by default. Returns
     // nullptr with the reason when there is none.
     std::function<IBrowser*(QObject* parent, QString* error)> createBrowser;

@@ -1,5 +1,9 @@
 // The real executable, started as a user or a script would.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +54,10 @@ private slots:
                                         << "frobnicate";
         QTest::newRow("stray argument") << QStringList{"stray"} << 2 << ""
                                         << "stray";
+        QTest::newRow("plan out of range") << QStringList{"--check", "--plan", "32"} << 2 << ""
+                                           << "--plan";
+        QTest::newRow("check and summary") << QStringList{"--check", "--summary"} << 2 << ""
+                                           << "--summary";
     }
     void commandLine()
     {
@@ -67,6 +75,64 @@ private slots:
                  qPrintable(stdoutHas));
         QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).contains(stderrHas),
                  qPrintable(stderrHas));
+    }
+
+    void demoCheckPrintsJsonThenSummaryReadsItBack()
+    {
+        TSandbox sandbox;
+        const QString settings = sandbox.dir.path() + "/check.ini";
+        QProcess check;
+        sandbox.Start(check, {"--demo", "--check", "--json", "--settings", settings, "--plan", "1"});
+        QVERIFY(check.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 0);
+        QJsonParseError error;
+        const QJsonObject report = QJsonDocument::fromJson(check.readAllStandardOutput(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject labels = report["labels"].toObject();
+        QCOMPARE(labels["lblRx"].toObject()["caption"].toString(), QString("Download  :"));
+        QVERIFY(labels["lblRx"].toObject()["value"].toString().endsWith("B"));
+        QCOMPARE(labels["lblPlanChargeVal"].toObject()["value"].toString(), QString("250.00"));
+        QCOMPARE(report["plan"].toObject()["name"].toString(), QString("Home 250"));
+        QVERIFY(report["hint"].toString().startsWith("Summary for demo as of "));
+        const QJsonArray notifications = report["notifications"].toArray();
+        QStringList titles;
+        for (const QJsonValue& shown : notifications)
+            titles << shown.toObject()["title"].toString();
+        // No keyring answers in the sandbox, so the user is told once where the password went.
+        QCOMPARE(titles, QStringList({"Retrieving Data", "Password storage", "Usage Summary for demo"}));
+        QCOMPARE(notifications[2].toObject()["timeout"].toInt(), 20);
+        QCOMPARE(notifications[2].toObject()["icon"].toString(), QString("information"));
+        QVERIFY(report["messages"].toArray().isEmpty());
+
+        // The last summary comes back from the settings file, without a check.
+        QProcess summary;
+        sandbox.Start(summary, {"--summary", "--settings", settings});
+        QVERIFY(summary.waitForFinished(30000));
+        QCOMPARE(summary.exitCode(), 0);
+        const QString text = QString::fromLocal8Bit(summary.readAllStandardOutput());
+        QVERIFY2(text.contains("Plan Charge : 250.00"), qPrintable(text));
+        QVERIFY2(text.contains("Summary for demo"), qPrintable(text));
+    }
+
+    void checkAgainstARefusedPortFails()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        TSandbox sandbox;
+        QProcess check;
+        sandbox.Start(check, {"--check", "--user", "someone", "--password-stdin", "--portal",
+                              QString("http://127.0.0.1:%1/").arg(port), "--settings",
+                              sandbox.dir.path() + "/refused.ini", "--timeout", "30"});
+        check.write("secret\n");
+        check.closeWriteChannel();
+        QVERIFY(check.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 1);
+        QVERIFY(
+            QString::fromLocal8Bit(check.readAllStandardError()).contains("Could not access orvane site."));
+        // The password from standard input was used, never shown.
+        QVERIFY(!check.readAllStandardOutput().contains("secret"));
     }
 
     void secondStartHandsOverAndEnds()

@@ -1,0 +1,273 @@
+#include "Program.h"
+
+#include "AppInstances.h"
+#include "AppTexts.h"
+#include "BrowserLoader.h"
+#include "CommandLine.h"
+#include "DemoPortal.h"
+#include "RadioGroup.h"
+#include "SessionEnd.h"
+#include "SummaryReport.h"
+#include "TrayIcon.h"
+#include "uOrvane.h"
+
+#include <cstdio>
+#include <iostream>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+enum TExitCode
+{
+    ExitShown = 0,
+    ExitFailed = 1,
+    ExitBadArguments = 2,
+    ExitTimedOut = 3,
+};
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+QString ExecutablePath(const char* argv0)
+{
+    const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : path;
+}
+
+bool HasDisplay()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+template <typename T> T* Control(TfrmMain& frm, const char* name)
+{
+    return frm.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The run's own choices go over what the settings file brought back.
+void ApplyOverrides(TfrmMain& frm, const TCommandLine& commandLine, const std::optional<QString>& password)
+{
+    if (commandLine.userId) {
+        Control<QComboBox>(frm, "eUserID")->setEditText(*commandLine.userId);
+        frm.acnList().RunGuarded([&] { frm.eUserIDChange(); });
+    }
+    if (password)
+        Control<QLineEdit>(frm, "ePassword")->setText(*password);
+    if (commandLine.portalAddress)
+        Control<QComboBox>(frm, "cmboAdminURL")->setEditText(*commandLine.portalAddress);
+    if (commandLine.autoDetectPlan)
+        Control<QCheckBox>(frm, "cbAutoDetectPlan")->setChecked(true);
+    if (commandLine.planIndex)
+        Control<QComboBox>(frm, "cmboPlan")->setCurrentIndex(*commandLine.planIndex);
+    if (commandLine.monthIndex)
+        Control<TRadioGroup>(frm, "rgMonth")->SetItemIndex(*commandLine.monthIndex);
+}
+
+// The demo account, unless the command line names another.
+void FillDemoAccount(TfrmMain& frm, const TDemoPortal& demo, const TCommandLine& commandLine)
+{
+    if (!commandLine.userId) {
+        Control<QComboBox>(frm, "eUserID")->setEditText(TDemoPortal::DemoUser());
+        Control<QLineEdit>(frm, "ePassword")->setText(TDemoPortal::DemoPassword());
+    }
+    if (!commandLine.portalAddress)
+        Control<QComboBox>(frm, "cmboAdminURL")->setEditText(demo.NewPortalRoot());
+    if (!commandLine.planIndex && Control<QComboBox>(frm, "cmboPlan")->currentIndex() < 0)
+        Control<QComboBox>(frm, "cmboPlan")->setCurrentIndex(1);
+}
+
+// Runs the Update action and waits for how the check ends: the summary notification, an error
+// notification, a message box, or the time-out.
+int RunCheck(TfrmMain& frm, const TRecordingNotifications& notifications, const TRecordingMessageBoxes& boxes,
+             int timeoutSeconds)
+{
+    frm.acnUpdate()->Execute();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(timeoutSeconds) * 1000) {
+        if (!boxes.Entries().isEmpty())
+            return ExitFailed;
+        for (const TTrayNotification& shown : notifications.Notifications()) {
+            if (shown.title == QLatin1String("Error"))
+                return ExitFailed;
+            if (shown.title.startsWith(QLatin1String("Usage Summary for ")))
+                return ExitShown;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return ExitTimedOut;
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv)
+{
+    const QStringList arguments = Arguments(argc, argv);
+    TCommandLine commandLine = ParseCommandLine(arguments);
+    switch (commandLine.mode) {
+    case TCommandLine::TMode::Help:
+        Print(stdout, commandLine.helpText);
+        return 0;
+    case TCommandLine::TMode::Version:
+        Print(stdout, AppTexts::FileVersion() + QLatin1Char('\n'));
+        return 0;
+    case TCommandLine::TMode::Error:
+        Print(stderr, commandLine.error + QStringLiteral("\n\n") + commandLine.helpText);
+        return ExitBadArguments;
+    default:
+        break;
+    }
+    // A demo with nobody to look at it shows what a check prints.
+    if (commandLine.demo && commandLine.mode == TCommandLine::TMode::Run && !HasDisplay())
+        commandLine.mode = TCommandLine::TMode::Check;
+    const bool windowless = commandLine.mode != TCommandLine::TMode::Run;
+
+    // The password is read before anything else can take the terminal.
+    std::optional<QString> password;
+    if (commandLine.passwordFromStdin) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        password = QString::fromLocal8Bit(line.c_str());
+    }
+
+    // A second start of the tray program hands over to the running one and ends, before it touches
+    // anything else, the settings included. Checks and the demo run beside it.
+    std::optional<TAppInstances> instances;
+    if (!windowless && !commandLine.demo) {
+        instances.emplace(ExecutablePath(argv[0]));
+        if (!instances->Register()) {
+            instances->SendCmdLine(arguments);
+            return 0;
+        }
+    }
+
+    if (windowless) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        // What goes to the terminal is the summary and the errors, not the engine's start-up report.
+        if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+            qputenv("QT_LOGGING_RULES",
+                    "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
+    }
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        // Chromium refuses its sandbox to root.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    PrepareApplicationForBrowser();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvane-tallivue"));
+    QApplication::setApplicationVersion(AppTexts::FileVersion());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TfrmMainEnv env;
+    TRecordingNotifications notifications;
+    TRecordingMessageBoxes boxes;
+    if (windowless) {
+        env.notifications = &notifications;
+        env.messageBoxes = &boxes;
+    }
+    if (commandLine.settingsFile)
+        env.settingsFile = QFileInfo(*commandLine.settingsFile).absoluteFilePath();
+    if (commandLine.newPortalRoot)
+        env.newPortalRoot = *commandLine.newPortalRoot;
+    TDemoPortal demo;
+    QTemporaryDir demoHome;
+    if (commandLine.demo) {
+        if (!demo.Start()) {
+            Print(stderr, QStringLiteral("The demo portal could not be started.\n"));
+            return ExitFailed;
+        }
+        // The user's own settings are never touched by the demo.
+        env.configHome = demoHome.path();
+        if (!commandLine.newPortalRoot)
+            env.newPortalRoot = demo.NewPortalRoot();
+    }
+
+    TfrmMain frmMain(env);
+    if (!windowless) {
+        if (instances) {
+            instances->StartListening();
+            QObject::connect(&*instances, &TAppInstances::CmdLineReceived, &frmMain,
+                             [&frmMain](const QStringList& cmdLine) {
+                                 frmMain.acnList().RunGuarded(
+                                     [&] { frmMain.JvAppInstCmdLineReceived(cmdLine); });
+                             });
+        }
+        TSessionEnd sessionEnd;
+        QObject::connect(&sessionEnd, &TSessionEnd::QueryEndSession, &frmMain,
+                         [&frmMain] { frmMain.acnList().RunGuarded([&] { frmMain.WMQueryEndSession(); }); });
+        frmMain.show();
+        if (commandLine.demo || commandLine.userId || password || commandLine.portalAddress ||
+            commandLine.planIndex || commandLine.monthIndex || commandLine.autoDetectPlan) {
+            if (commandLine.demo)
+                FillDemoAccount(frmMain, demo, commandLine);
+            ApplyOverrides(frmMain, commandLine, password);
+        }
+        if (commandLine.demo)
+            QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.acnUpdate()->trigger(); });
+        const int exitCode = QApplication::exec();
+        frmMain.FormDestroy();
+        return exitCode;
+    }
+
+    // Without a window: the settings come back as at a first showing, and nothing runs by itself.
+    frmMain.tmrHide().stop();
+    frmMain.acnList().RunGuarded([&] { frmMain.RestoreSettings(); });
+    if (commandLine.demo)
+        FillDemoAccount(frmMain, demo, commandLine);
+    ApplyOverrides(frmMain, commandLine, password);
+
+    int exitCode = ExitShown;
+    if (commandLine.mode == TCommandLine::TMode::Check)
+        exitCode = RunCheck(frmMain, notifications, boxes, commandLine.timeoutSeconds);
+
+    TSummaryReport report = CollectSummaryReport(frmMain, frmMain.TrayIcon1().Hint());
+    report.notifications = notifications.Notifications();
+    report.messages = boxes.Entries();
+    if (commandLine.json)
+        Print(stdout, QString::fromUtf8(SummaryReportJson(report)));
+    else if (exitCode == ExitShown)
+        Print(stdout, SummaryReportText(report));
+
+    if (exitCode == ExitFailed) {
+        QString why;
+        for (const TRecordingMessageBoxes::TEntry& entry : boxes.Entries())
+            why += entry.text + QLatin1Char('\n');
+        for (const TTrayNotification& shown : notifications.Notifications()) {
+            if (shown.title == QLatin1String("Error"))
+                why += QString(shown.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+                       QLatin1Char('\n');
+        }
+        Print(stderr, why);
+    } else if (exitCode == ExitTimedOut) {
+        Print(
+            stderr,
+            QStringLiteral("The check did not finish within %1 seconds.\n").arg(commandLine.timeoutSeconds));
+    }
+    return exitCode;
+}

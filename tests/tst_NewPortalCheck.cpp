@@ -1,0 +1,179 @@
+// A usage check from the Update action to the Summary page: the real browser against the demo portal
+// over loopback.
+#include "WindowFixture.h"
+
+#include "Browser.h"
+#include "BrowserLoader.h"
+#include "DemoPortal.h"
+#include "Gauge.h"
+#include "RadioGroup.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTcpServer>
+
+Q_DECLARE_METATYPE(TDemoFault)
+
+namespace {
+
+const QString ExtractionError =
+    "An error occured while extracting data.\r\nPlease ensure that there is atleast "
+    "one successful connect and disconnect this month and try later.";
+
+struct TCheckFixture : TFixture
+{
+    TCheckFixture()
+    {
+        if (!demo.Start())
+            qFatal("the demo portal did not start");
+        demo.SetFigures({1048576, 524288, 1468006, "2007-03-05 14:03:09"});
+    }
+
+    std::unique_ptr<TfrmMain> StartCheck(const QString& portalAddress, int monthIndex = 0)
+    {
+        auto frm = StartWith([this](TfrmMainEnv& env) { env.newPortalRoot = demo.NewPortalRoot(); });
+        Find<QComboBox>(*frm, "eUserID")->setEditText(TDemoPortal::DemoUser());
+        Find<QLineEdit>(*frm, "ePassword")->setText(TDemoPortal::DemoPassword());
+        Find<QComboBox>(*frm, "cmboAdminURL")->setEditText(portalAddress);
+        Find<QComboBox>(*frm, "cmboPlan")->setCurrentIndex(1); // Home 250
+        Find<TRadioGroup>(*frm, "rgMonth")->SetItemIndex(monthIndex);
+        frm->tmrHide().stop();
+        frm->acnUpdate()->Execute();
+        return frm;
+    }
+
+    // Waits for the notification that ends a check (beyond "Retrieving Data").
+    TTrayNotification WaitForOutcome()
+    {
+        const auto ended = [this] {
+            for (const TTrayNotification& shown : notifications.Notifications())
+                if (shown.title != "Retrieving Data")
+                    return true;
+            return boxes.Entries().size() > 0;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended() && clock.elapsed() < 20000)
+            QTest::qWait(20);
+        for (const TTrayNotification& shown : notifications.Notifications())
+            if (shown.title != "Retrieving Data")
+                return shown;
+        return {};
+    }
+
+    TDemoPortal demo;
+};
+
+} // namespace
+
+class TestNewPortalCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void currentMonthEndsOnTheSummaryPage()
+    {
+        TCheckFixture f;
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        const TTrayNotification outcome = f.WaitForOutcome();
+        QCOMPARE(outcome.title, QString("Usage Summary for demo"));
+        QCOMPARE(Find<QTabWidget>(*frm, "pgControl")->currentWidget()->objectName(), QString("tsSummary"));
+        QCOMPARE(frm->WB()->Address(), f.demo.NewPortalRoot() + "UsageDetails.jsp?h1=&mon=MAR-2007-UnBilled");
+        QCOMPARE(Find<QLabel>(*frm, "lblRx")->text(), QString("1 GB"));
+        QCOMPARE(Find<QLabel>(*frm, "lblTx")->text(), QString("512 MB"));
+        QCOMPARE(Find<QLabel>(*frm, "lblTotalUsed")->text(), QString("1.5 GB"));
+        QCOMPARE(Find<QLabel>(*frm, "lblBalBW")->text(), QString("-512 MB"));
+        QCOMPARE(Find<QLabel>(*frm, "lblTotalAmtInclTax")->text(), QString("797.80"));
+        QCOMPARE(frm->UsageRecord().Free, QString("0"));
+        QCOMPARE(frm->UsageRecord().LastUpdate, QString("2007-03-05 14:03:09"));
+        QVERIFY(f.boxes.Entries().isEmpty());
+        // The account was stored on the way.
+        QVERIFY(f.FileBytes().contains("[Login\\demo]"));
+    }
+
+    void earlierMonthAsksForTheBilledPage()
+    {
+        TCheckFixture f;
+        auto frm = f.StartCheck(f.demo.NewPortalRoot(), 1);
+        QCOMPARE(f.WaitForOutcome().title, QString("Usage Summary for demo"));
+        QCOMPARE(frm->WB()->Address(), f.demo.NewPortalRoot() + "UsageDetails.jsp?h1=&mon=FEB-2007-Billed");
+        QCOMPARE(Find<QLabel>(*frm, "lblDaysRem")->text(), QString("0"));
+    }
+
+    void portalFaults_data()
+    {
+        QTest::addColumn<TDemoFault>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("root without form")
+            << TDemoFault::RootWithoutForm << "Incorrect login or error in opening orvane portal.";
+        QTest::newRow("no adminid field")
+            << TDemoFault::RootWithoutAdminId << "Could not fill username and password fields.";
+        QTest::newRow("adminid is a DIV")
+            << TDemoFault::AdminIdIsDiv << "Could not fill username and password fields.";
+        QTest::newRow("four tables") << TDemoFault::UsageFewTables << ExtractionError;
+    }
+    void portalFaults()
+    {
+        QFETCH(TDemoFault, fault);
+        QFETCH(QString, text);
+        TCheckFixture f;
+        f.demo.SetFault(fault);
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        const TTrayNotification outcome = f.WaitForOutcome();
+        QCOMPARE(outcome.title, QString("Error"));
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(outcome.icon, TNotifyIcon::Error);
+        QCOMPARE(frm->TrayIcon1().Hint(), text.left(127)); // the tray shows no more
+        QCOMPARE(Find<QTabWidget>(*frm, "pgControl")->currentWidget()->objectName(), QString("tsbrowser"));
+    }
+
+    void shortRowKeepsWhatWasReadBeforeIt()
+    {
+        TCheckFixture f;
+        f.demo.SetFault(TDemoFault::UsageShortRow);
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        frm->UsageRecord().Charged = "9";
+        QCOMPARE(f.WaitForOutcome().text, ExtractionError);
+        const UtilProcs::TUsage& usage = frm->UsageRecord();
+        QCOMPARE(usage.Free, QString("0"));
+        QCOMPARE(usage.Download, QString("0"));
+        QCOMPARE(usage.Upload, QString("0"));
+        QCOMPARE(usage.LastUpdate, QString("2007-03-05 14:03:09"));
+        QCOMPARE(usage.Charged, QString("9"));
+    }
+
+    void pageThatIsNotHtmlReachesTheErrorBox()
+    {
+        TCheckFixture f;
+        f.demo.SetFault(TDemoFault::UsageNotHtml);
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.boxes.Entries().isEmpty(), 20000);
+        QVERIFY(f.boxes.Entries().first().error);
+        QCOMPARE(f.notifications.Notifications().size(), 1); // only "Retrieving Data"
+    }
+
+    void refusedPortGivesTheConnectionError()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close(); // nobody listens there now
+        TCheckFixture f;
+        auto frm = f.StartCheck(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        const TTrayNotification outcome = f.WaitForOutcome();
+        QCOMPARE(outcome.title, QString("Error"));
+        QCOMPARE(outcome.text,
+                 QString("Could not access orvane site. \r\nPlease ensure that you are connected."));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    PrepareApplicationForBrowser();
+    QApplication app(argc, argv);
+    TestNewPortalCheck test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_NewPortalCheck.moc"
