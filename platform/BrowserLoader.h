@@ -1,1 +1,20 @@
 #pragma once
+
+#include "Browser.h"
+
+#include <QString>
+
+class QObject;
+
+// The embedded browser is a plugin (orvane-browser.so) loaded on first use, so that the program links no
+// QtWebEngine and stays small while it waits in the tray.
+
+// Must run before the QApplication is created: QtWebEngine, loaded later from a plugin, can only share
+// its graphics contexts with the application when the application was created with that attribute.
+void PrepareApplicationForBrowser();
+
+// Loads the plugin on the first call and makes a new browser owned by `parent`. Looks for the plugin at
+// $ORVANE_BROWSER_PLUGIN (the file or its folder) if set, else beside the executable, then in the
+// build tree.
+// Returns nullptr and puts the reason into `error` (when given) if there is no usable plugin.
+IBrowser* LoadBrowser(const TBrowserOptions& options, QObject* parent, QString* error = nullptr);
