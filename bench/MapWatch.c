@@ -1,9 +1,10 @@
 /* Starts a program and reports how long it took until its window was mapped on the X server, and its
  * resident memory a few seconds later. Usage: mapwatch TITLE-PART SETTLE-SECONDS PROGRAM [ARGS...]
- * Prints "shown_ms=<ms> rss_kb=<kB>" and ends the program. */
+ * Prints "shown_ms=<ms> rss_kb=<kB> tree_kb=<kB of it and its descendants>" and ends the program. */
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +27,53 @@ static int TitleMatches(Display* dpy, Window w, const char* part)
     if (name)
         XFree(name);
     return match;
+}
+
+static long RssKb(pid_t pid);
+
+/* The parent of a process, or -1. */
+static pid_t ParentOf(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* f = fopen(path, "r");
+    if (!f)
+        return -1;
+    int parent = -1;
+    /* pid (comm) state ppid: comm may hold blanks, so read past the last ')'. */
+    char buffer[512];
+    size_t n = fread(buffer, 1, sizeof buffer - 1, f);
+    fclose(f);
+    buffer[n] = 0;
+    char* close = strrchr(buffer, ')');
+    if (!close || sscanf(close + 1, " %*c %d", &parent) != 1)
+        return -1;
+    return parent;
+}
+
+/* Resident memory of a process and all its descendants (the browser's helper processes). */
+static long TreeRssKb(pid_t root)
+{
+    long total = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return -1;
+    struct dirent* entry;
+    while ((entry = readdir(proc))) {
+        pid_t pid = (pid_t)atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        for (pid_t p = pid; p > 1; p = ParentOf(p)) {
+            if (p == root) {
+                long kb = RssKb(pid);
+                if (kb > 0)
+                    total += kb;
+                break;
+            }
+        }
+    }
+    closedir(proc);
+    return total;
 }
 
 static long RssKb(pid_t pid)
@@ -83,7 +131,7 @@ int main(int argc, char** argv)
             shown = NowMs() - start;
     }
     usleep((useconds_t)(settle * 1e6));
-    printf("shown_ms=%.1f rss_kb=%ld\n", shown, RssKb(pid));
+    printf("shown_ms=%.1f rss_kb=%ld tree_kb=%ld\n", shown, RssKb(pid), TreeRssKb(pid));
     kill(pid, SIGKILL);
     waitpid(pid, NULL, 0);
     XCloseDisplay(dpy);
