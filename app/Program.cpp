@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -174,10 +173,6 @@ int RunProgram(int argc, char** argv)
             qputenv("QT_LOGGING_RULES",
                     "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
     }
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        // Chromium refuses its sandbox to root.
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     PrepareApplicationForBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-tallivue"));
@@ -195,17 +190,19 @@ int RunProgram(int argc, char** argv)
         env.settingsFile = QFileInfo(*commandLine.settingsFile).absoluteFilePath();
     if (commandLine.newPortalRoot)
         env.newPortalRoot = *commandLine.newPortalRoot;
-    TDemoPortal demo;
-    QTemporaryDir demoHome;
+    std::optional<TDemoPortal> demo;
+    std::optional<QTemporaryDir> demoHome;
     if (commandLine.demo) {
-        if (!demo.Start()) {
+        demo.emplace();
+        demoHome.emplace();
+        if (!demo->Start()) {
             Print(stderr, QStringLiteral("The demo portal could not be started.\n"));
             return ExitFailed;
         }
         // The user's own settings are never touched by the demo.
-        env.configHome = demoHome.path();
+        env.configHome = demoHome->path();
         if (!commandLine.newPortalRoot)
-            env.newPortalRoot = demo.NewPortalRoot();
+            env.newPortalRoot = demo->NewPortalRoot();
     }
 
     TfrmMain frmMain(env);
@@ -225,7 +222,7 @@ int RunProgram(int argc, char** argv)
         if (commandLine.demo || commandLine.userId || password || commandLine.portalAddress ||
             commandLine.planIndex || commandLine.monthIndex || commandLine.autoDetectPlan) {
             if (commandLine.demo)
-                FillDemoAccount(frmMain, demo, commandLine);
+                FillDemoAccount(frmMain, *demo, commandLine);
             ApplyOverrides(frmMain, commandLine, password);
         }
         if (commandLine.demo)
@@ -239,7 +236,7 @@ int RunProgram(int argc, char** argv)
     frmMain.tmrHide().stop();
     frmMain.acnList().RunGuarded([&] { frmMain.RestoreSettings(); });
     if (commandLine.demo)
-        FillDemoAccount(frmMain, demo, commandLine);
+        FillDemoAccount(frmMain, *demo, commandLine);
     ApplyOverrides(frmMain, commandLine, password);
 
     int exitCode = ExitShown;

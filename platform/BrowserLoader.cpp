@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QStringList>
+#include <QSurfaceFormat>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,8 +65,43 @@ IBrowserFactory* Factory(QString* error)
 
 void PrepareApplicationForBrowser()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium runs as root only without its sandbox.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
+
+// QtGui's own, exported: the context every OpenGL context of the application shares with.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void QuietAboutLateAttribute(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.contains(QLatin1String("AA_ShareOpenGLContexts")))
+        g_previousHandler(type, context, message);
+}
+
+// QtWebEngine draws through a context shared with the whole application. Asked for at start-up
+// (Qt::AA_ShareOpenGLContexts before QApplication), Qt makes that context at once and brings the
+// whole OpenGL stack into a tray program that may never show a page (tens of MB). Made here, at the
+// browser's first use, it costs nothing before.
+void EnsureGlobalShareContext()
+{
+    if (qt_gl_global_share_context())
+        return;
+    g_previousHandler = qInstallMessageHandler(QuietAboutLateAttribute);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(g_previousHandler);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
 
 IBrowser* LoadBrowser(const TBrowserOptions& options, QObject* parent, QString* error)
 {
@@ -70,10 +109,10 @@ IBrowser* LoadBrowser(const TBrowserOptions& options, QObject* parent, QString* 
     IBrowser* browser = nullptr;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         reason = QStringLiteral("The browser needs a QApplication.");
-    else if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        reason = QStringLiteral("The browser needs PrepareApplicationForBrowser() before the QApplication.");
-    else if (IBrowserFactory* factory = Factory(&reason))
+    else if (IBrowserFactory* factory = Factory(&reason)) {
+        EnsureGlobalShareContext();
         browser = factory->CreateBrowser(options, parent);
+    }
     if (error)
         *error = reason;
     return browser;

@@ -9,8 +9,8 @@ class QObject;
 // The embedded browser is a plugin (orvane-browser.so) loaded on first use, so that the program links no
 // QtWebEngine and stays small while it waits in the tray.
 
-// Must run before the QApplication is created: QtWebEngine, loaded later from a plugin, can only share
-// its graphics contexts with the application when the application was created with that attribute.
+// Sets what the engine needs from the environment before the application starts it (as root,
+// Chromium runs only without its sandbox). Call it before creating the QApplication.
 void PrepareApplicationForBrowser();
 
 // Loads the plugin on the first call and makes a new browser owned by `parent`. Looks for the plugin at
