@@ -8,6 +8,8 @@
 #include "ShellOpen.h"
 #include "uOrvane.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -17,8 +19,6 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -96,9 +96,10 @@ int main(int argc, char** argv)
     TDemoPortal demo;
     if (!demo.Start())
         return 1;
-    const QString monthCode = QStringLiteral("%1-%2-UnBilled")
-                                  .arg(QLocale::c().monthName(QDate::currentDate().month(), QLocale::ShortFormat).toUpper())
-                                  .arg(QDate::currentDate().year());
+    const QString monthCode =
+        QStringLiteral("%1-%2-UnBilled")
+            .arg(QLocale::c().monthName(QDate::currentDate().month(), QLocale::ShortFormat).toUpper())
+            .arg(QDate::currentDate().year());
 
     QList<double> plain;
     for (int i = 0; i < runs; ++i)
@@ -136,8 +137,10 @@ int main(int argc, char** argv)
     const double plainMs = Median(plain);
     std::printf("runs: %d, medians\n", runs);
     std::printf("plain HTTP, the three pages:        %8.1f ms\n", plainMs);
-    std::printf("first check (new window + browser): %8.1f ms, ratio %.1f (the very first, engine cold: %.1f ms)\n",
-                Median(cold), Median(cold) / plainMs, cold.first());
-    std::printf("second check in the same window:    %8.1f ms, ratio %.1f\n", Median(warm), Median(warm) / plainMs);
+    std::printf(
+        "first check (new window + browser): %8.1f ms, ratio %.1f (the very first, engine cold: %.1f ms)\n",
+        Median(cold), Median(cold) / plainMs, cold.first());
+    std::printf("second check in the same window:    %8.1f ms, ratio %.1f\n", Median(warm),
+                Median(warm) / plainMs);
     return 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtPlugin>
-#include <functional>
+#include <QVariant>
 
 class QWidget;
 
