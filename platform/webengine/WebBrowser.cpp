@@ -3,6 +3,7 @@
 #include "WebPage.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
@@ -14,6 +15,12 @@
 #include <QWebEngineView>
 
 namespace {
+
+// Chromium's own error page, shown for a failed load.
+const QString ErrorPageAddress = QStringLiteral("chrome-error://chromewebdata/");
+
+// How long an error page of the top-level document waits for the failure it shows to be reported.
+constexpr int FailureReportWait = 1000;
 
 QString NewToken()
 {
@@ -35,7 +42,9 @@ QWebEngineScript FrameCompletionScript(const QString& token)
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
     script.setSourceCode(QStringLiteral(R"((function () {
-    var report = function () { console.log('%1 ' + location.href); };
+    var report = function () {
+        console.log('%1 ' + (window === window.top ? 'T ' : 'F ') + location.href);
+    };
     if (document.readyState === 'complete')
         report();
     else
@@ -72,6 +81,11 @@ TWebBrowser::TWebBrowser(const TBrowserOptions& options, QObject* parent) : IBro
 
     m_view = new QWebEngineView;
     m_view->setPage(m_page);
+
+    m_errorPageTimer.setSingleShot(true);
+    m_errorPageTimer.setInterval(FailureReportWait);
+    connect(&m_errorPageTimer, &QTimer::timeout, this,
+            [this] { ReportFailure(m_page->url().toString(), UnreportedFailureError); });
 }
 
 TWebBrowser::~TWebBrowser()
@@ -90,13 +104,15 @@ QWidget* TWebBrowser::View()
 
 void TWebBrowser::Navigate(const QString& address)
 {
-    const QUrl url(address);
-    if (url.isValid() && !url.isRelative()) {
+    // An address typed without a scheme ("192.0.2.11/") is read as a browser's address bar reads it.
+    const QUrl given(address);
+    const QUrl url = given.isValid() && !given.isRelative() ? given : QUrl::fromUserInput(address);
+    if (url.isValid() && !url.isRelative() && !url.isEmpty()) {
         m_page->load(url);
         return;
     }
-    // The engine would show a blank page and report nothing wrong; an address without a scheme is one
-    // that cannot be loaded, and the caller hears so the way it hears of any other failed load.
+    // The engine would show a blank page and report nothing wrong; an address that cannot be loaded
+    // reaches the caller the way any other failed load does.
     QMetaObject::invokeMethod(
         this, [this, address] { emit NavigateError(address, InvalidAddressError); }, Qt::QueuedConnection);
 }
@@ -119,9 +135,32 @@ void TWebBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     // Only the top-level document's loads arrive here. The error code is the HTTP status for HTTP errors
     // and the engine's negative network error code otherwise (-102 refused, -202 unknown certificate
-    // authority...). The engine's error page, if it shows one, completes like any document.
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-        emit NavigateError(info.url().toString(), info.errorCode());
+    // authority...).
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (m_errorPagePending)
+            ReportFailure(m_page->url().toString(), UnreportedFailureError);
+        m_failureReported = false;
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        ReportFailure(info.url().toString(), info.errorCode());
+        break;
+    default:
+        break;
+    }
+}
+
+void TWebBrowser::ReportFailure(const QString& address, int statusCode)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    emit NavigateError(address, statusCode);
+    if (m_errorPagePending) {
+        m_errorPagePending = false;
+        m_errorPageTimer.stop();
+        emit DocumentComplete(ErrorPageAddress);
+    }
 }
 
 void TWebBrowser::OnCertificateError(const QWebEngineCertificateError& error)
@@ -138,7 +177,14 @@ void TWebBrowser::OnNewWindowRequested(QWebEngineNewWindowRequest& request)
         m_page->load(request.requestedUrl());
 }
 
-void TWebBrowser::OnFrameCompleted(const QString& address)
+void TWebBrowser::OnFrameCompleted(const QString& address, bool topLevel)
 {
+    // The error page of a failed top-level load completes before the engine reports the failure, and
+    // under load the engine sometimes never does: the page waits for the report, or stands in for it.
+    if (topLevel && address == ErrorPageAddress && !m_failureReported) {
+        m_errorPagePending = true;
+        m_errorPageTimer.start();
+        return;
+    }
     emit DocumentComplete(address);
 }

@@ -19,9 +19,12 @@ bool TWebPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QSt
 void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                         const QString&)
 {
-    // A page's own logging is dropped, not passed to our log: a page could flood it.
-    if (message.startsWith(m_prefix))
-        emit FrameCompleted(message.mid(m_prefix.size()));
+    // A report is the token, "T" (top level) or "F" (frame) and the address. A page's own logging is
+    // dropped, not passed to our log: a page could flood it.
+    if (!message.startsWith(m_prefix) || message.size() < m_prefix.size() + 2)
+        return;
+    const QChar kind = message.at(m_prefix.size());
+    emit FrameCompleted(message.mid(m_prefix.size() + 2), kind == QLatin1Char('T'));
 }
 
 QWebEnginePage* TWebPage::createWindow(WebWindowType)

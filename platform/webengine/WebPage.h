@@ -13,7 +13,8 @@ public:
     TWebPage(QWebEngineProfile* profile, const QString& token, QObject* parent = nullptr);
 
 signals:
-    void FrameCompleted(const QString& address);
+    // A document has fired its load event; `topLevel` tells the page's own document from its frames'.
+    void FrameCompleted(const QString& address, bool topLevel);
 
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
