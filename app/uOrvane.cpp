@@ -147,7 +147,6 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
         m_ownMessageBoxes = std::make_unique<TMessageBoxes>(this, AppTexts::ApplicationTitle);
         m_env.messageBoxes = m_ownMessageBoxes.get();
     }
-    m_messageBoxes = m_env.messageBoxes;
 
     ui->setupUi(this);
     setWindowIcon(AppIcon());
@@ -223,7 +222,7 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::CreateActions()
 {
-    m_actions = new TActionList([this](const QString& text) { m_messageBoxes->ShowError(text); }, this);
+    m_actions = new TActionList([this](const QString& text) { m_env.messageBoxes->ShowError(text); }, this);
     m_acnUpdate =
         m_actions->Add(QStringLiteral("acnUpdate"), QStringLiteral("Update"), QKeySequence(Qt::Key_F5));
     m_acnHide = m_actions->Add(QStringLiteral("acnHide"), QStringLiteral("&Hide"));
@@ -629,7 +628,7 @@ void TfrmMain::acnUpdateExecute()
     ui->pgControl->setCurrentWidget(ui->tsbrowser);
     // Empty means no characters at all: blanks are a user ID like any other.
     if (ui->eUserID->currentText().isEmpty() || ui->ePassword->text().isEmpty()) {
-        m_messageBoxes->ShowMessage(MissingLoginText);
+        m_env.messageBoxes->ShowMessage(MissingLoginText);
         return;
     }
     m_trayIcon->SetHint(QStringLiteral("Retrieving Data.Please Wait.."));

@@ -157,7 +157,6 @@ private:
     std::unique_ptr<TAccounts> m_accounts;
     std::unique_ptr<Ui::TfrmMain> ui;
     std::unique_ptr<IMessageBoxes> m_ownMessageBoxes;
-    IMessageBoxes* m_messageBoxes = nullptr;
     TActionList* m_actions = nullptr;
     TAction* m_acnUpdate = nullptr;
     TAction* m_acnHide = nullptr;
