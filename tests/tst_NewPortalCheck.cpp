@@ -151,6 +151,32 @@ private slots:
         QCOMPARE(f.notifications.Notifications().size(), 1); // only "Retrieving Data"
     }
 
+    void thousandsSeparatorsReadAsZero()
+    {
+        TCheckFixture f;
+        f.demo.SetFault(TDemoFault::UsageThousandsSeparators);
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        QCOMPARE(f.WaitForOutcome().title, QString("Usage Summary for demo"));
+        QCOMPARE(frm->UsageRecord().Download, QString("0"));
+        QCOMPARE(frm->UsageRecord().Total, QString("0"));
+        QCOMPARE(Find<QLabel>(*frm, "lblTotalUsed")->text(), QString("0 B"));
+    }
+
+    void monthChangedWhileTheUsagePageLoadsPassesSilently()
+    {
+        TCheckFixture f;
+        f.demo.SetFault(TDemoFault::Slow);
+        f.demo.SetSlowDelay(800);
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        QTRY_VERIFY_WITH_TIMEOUT(f.demo.RequestCount("/UsageDetails.jsp") == 1, 20000);
+        Find<TRadioGroup>(*frm, "rgMonth")->SetItemIndex(1);
+        // The completed page is no longer the one the selected month asks for: no step matches it.
+        QTest::qWait(2500);
+        QCOMPARE(f.notifications.Notifications().size(), 1); // "Retrieving Data" only
+        QVERIFY(f.boxes.Entries().isEmpty());
+        QCOMPARE(Find<QLabel>(*frm, "lblRx")->text(), QString("0"));
+    }
+
     void refusedPortGivesTheConnectionError()
     {
         QTcpServer probe;
