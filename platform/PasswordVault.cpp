@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -133,64 +134,61 @@ struct TPasswordVault::TShared
 TPasswordVault::TPasswordVault(int timeoutMs) : m_timeoutMs(timeoutMs), m_shared(std::make_shared<TShared>())
 {}
 
-TVaultRead TPasswordVault::Read(const QString& key)
+template <typename TResult, typename TCall> TResult TPasswordVault::Run(TResult unanswered, TCall call)
 {
+    // The shared state outlives a vault deleted while its own call waits in the nested loop.
     const std::shared_ptr<TShared> shared = m_shared;
     if (shared->busy)
-        return {};
+        return unanswered;
     TBusyScope busy(shared->busy);
     const QDeadlineTimer deadline(m_timeoutMs);
     if (!EnsureUsable(shared->state, deadline))
-        return {};
-
-    auto* job = new QKeychain::ReadPasswordJob(kService);
-    job->setKey(key);
-    const TJobResult result = RunJob(job, deadline);
-    if (result.finished && result.error == QKeychain::NoError)
-        return {true, true, result.text};
-    if (result.finished && result.error == QKeychain::EntryNotFound && DefaultCollectionUnlocked(deadline))
-        return {true, false, QString()};
+        return unanswered;
+    if (const std::optional<TResult> answer = call(deadline))
+        return *answer;
     shared->state = TState::Unusable;
-    return {};
+    return unanswered;
+}
+
+TVaultRead TPasswordVault::Read(const QString& key)
+{
+    return Run(TVaultRead{}, [&](const QDeadlineTimer& deadline) -> std::optional<TVaultRead> {
+        auto* job = new QKeychain::ReadPasswordJob(kService);
+        job->setKey(key);
+        const TJobResult result = RunJob(job, deadline);
+        if (result.finished && result.error == QKeychain::NoError)
+            return TVaultRead{true, true, result.text};
+        if (result.finished && result.error == QKeychain::EntryNotFound &&
+            DefaultCollectionUnlocked(deadline))
+            return TVaultRead{true, false, QString()};
+        return std::nullopt;
+    });
 }
 
 bool TPasswordVault::Write(const QString& key, const QString& password)
 {
-    const std::shared_ptr<TShared> shared = m_shared;
-    if (shared->busy)
-        return false;
-    TBusyScope busy(shared->busy);
-    const QDeadlineTimer deadline(m_timeoutMs);
-    if (!EnsureUsable(shared->state, deadline))
-        return false;
-
-    auto* job = new QKeychain::WritePasswordJob(kService);
-    job->setKey(key);
-    job->setTextData(password);
-    const TJobResult result = RunJob(job, deadline);
-    if (result.finished && result.error == QKeychain::NoError)
-        return true;
-    shared->state = TState::Unusable;
-    return false;
+    return Run(false, [&](const QDeadlineTimer& deadline) -> std::optional<bool> {
+        auto* job = new QKeychain::WritePasswordJob(kService);
+        job->setKey(key);
+        job->setTextData(password);
+        const TJobResult result = RunJob(job, deadline);
+        if (result.finished && result.error == QKeychain::NoError)
+            return true;
+        return std::nullopt;
+    });
 }
 
 bool TPasswordVault::Remove(const QString& key)
 {
-    const std::shared_ptr<TShared> shared = m_shared;
-    if (shared->busy)
-        return false;
-    TBusyScope busy(shared->busy);
-    const QDeadlineTimer deadline(m_timeoutMs);
-    if (!EnsureUsable(shared->state, deadline))
-        return false;
-
-    auto* job = new QKeychain::DeletePasswordJob(kService);
-    job->setKey(key);
-    const TJobResult result = RunJob(job, deadline);
-    if (result.finished && (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound))
-        return true;
-    shared->state = TState::Unusable;
-    return false;
+    return Run(false, [&](const QDeadlineTimer& deadline) -> std::optional<bool> {
+        auto* job = new QKeychain::DeletePasswordJob(kService);
+        job->setKey(key);
+        const TJobResult result = RunJob(job, deadline);
+        if (result.finished &&
+            (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound))
+            return true;
+        return std::nullopt;
+    });
 }
 
 bool TPasswordVault::Available()

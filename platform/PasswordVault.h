@@ -50,6 +50,9 @@ public:
 
 private:
     struct TShared;
+    // One keyring call: never two at once, never on a keyring found unusable, never past the
+    // time-out. A call that gets no proper answer marks the keyring unusable for the run.
+    template <typename TResult, typename TCall> TResult Run(TResult unanswered, TCall call);
 
     int m_timeoutMs;
     // Held by every call while it waits, so that a vault destroyed from an event handled during the
