@@ -41,12 +41,6 @@ QStringList Arguments(int argc, char** argv)
     return arguments;
 }
 
-QString ExecutablePath(const char* argv0)
-{
-    const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return path.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : path;
-}
-
 bool HasDisplay()
 {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
@@ -156,7 +150,7 @@ int RunProgram(int argc, char** argv)
     // anything else, the settings included. Checks and the demo run beside it.
     std::optional<TAppInstances> instances;
     if (!windowless && !commandLine.demo) {
-        instances.emplace(ExecutablePath(argv[0]));
+        instances.emplace(); // this executable's own path
         if (!instances->Register()) {
             instances->SendCmdLine(arguments);
             return 0;

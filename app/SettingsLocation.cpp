@@ -6,14 +6,6 @@
 
 namespace SettingsLocation {
 
-QString ConfigHome()
-{
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.config");
-}
-
 QString Folder(const QString& configHome)
 {
     return QDir::cleanPath(configHome) + QStringLiteral("/OTLV");

@@ -5,9 +5,6 @@
 // Where the settings file lives: "<config home>/OTLV/<executable name>.ini".
 namespace SettingsLocation {
 
-// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
-QString ConfigHome();
-
 // The settings folder under a config home.
 QString Folder(const QString& configHome);
 

@@ -5,6 +5,7 @@
 #include "Autorun.h"
 #include "BrowserLoader.h"
 #include "Cipher.h"
+#include "DesktopFolders.h"
 #include "DomPrograms.h"
 #include "MessageBoxes.h"
 #include "NewPortalFlow.h"
@@ -124,7 +125,7 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     if (m_env.executablePath.isEmpty())
         m_env.executablePath = QCoreApplication::applicationFilePath();
     if (m_env.configHome.isEmpty())
-        m_env.configHome = SettingsLocation::ConfigHome();
+        m_env.configHome = DesktopFolders::ConfigHome();
     if (m_env.cipherKey.isEmpty())
         m_env.cipherKey = AppTexts::DefaultCipherKey;
     if (!m_env.passwordVault) {

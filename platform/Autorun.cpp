@@ -1,5 +1,7 @@
 #include "Autorun.h"
 
+#include "DesktopFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,15 +11,6 @@
 
 namespace {
 
-QString DefaultConfigHome()
-{
-    // The base-directory rules ignore a relative $XDG_CONFIG_HOME.
-    const QString fromEnv = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!fromEnv.isEmpty() && QDir::isAbsolutePath(fromEnv))
-        return fromEnv;
-    return QDir::homePath() + QStringLiteral("/.config");
-}
-
 QString OpenKeyText(const QString& entryPath)
 {
     return QStringLiteral("Unable to open key \"%1\"").arg(QDir::toNativeSeparators(entryPath));
@@ -26,7 +19,7 @@ QString OpenKeyText(const QString& entryPath)
 } // namespace
 
 TAutorun::TAutorun(const QString& configHome)
-    : m_configHome(configHome.isEmpty() ? DefaultConfigHome() : configHome)
+    : m_configHome(configHome.isEmpty() ? DesktopFolders::ConfigHome() : configHome)
 {}
 
 QString TAutorun::EntryPath(const QString& executablePath) const

@@ -50,8 +50,18 @@ struct TFixture
     // The same, with changes to what the window takes from outside.
     template <typename TChange> std::unique_ptr<TfrmMain> StartWith(TChange change)
     {
+        TfrmMainEnv env = Env(QDateTime(QDate(2007, 3, 10), QTime(11, 0)));
+        change(env);
+        auto frm = std::make_unique<TfrmMain>(env);
+        frm->show(); // the first showing restores the settings
+        return frm;
+    }
+
+    // What a window of this fixture takes from outside, with the clock standing at `now`.
+    TfrmMainEnv Env(const QDateTime& now)
+    {
         TfrmMainEnv env;
-        env.now = [] { return QDateTime(QDate(2007, 3, 10), QTime(11, 0)); };
+        env.now = [now] { return now; };
         env.regional = TRegionalSettings::English();
         env.notifications = &notifications;
         env.messageBoxes = &boxes;
@@ -60,10 +70,7 @@ struct TFixture
         env.configHome = ConfigHome();
         env.executablePath = ExecutablePath();
         env.cipherKey = Key;
-        change(env);
-        auto frm = std::make_unique<TfrmMain>(env);
-        frm->show(); // the first showing restores the settings
-        return frm;
+        return env;
     }
 
     QTemporaryDir dir;

@@ -1,9 +1,5 @@
-#include "MessageBoxes.h"
-#include "Notifications.h"
-#include "PasswordVault.h"
-#include "ShellOpen.h"
-#include "TrayIcon.h"
-#include "uOrvane.h"
+#include "WindowFixture.h"
+
 #include "UtilProcs.h"
 
 #include <QCheckBox>
@@ -15,7 +11,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -28,33 +23,16 @@ namespace {
 
 const QDateTime Today(QDate(2007, 3, 10), QTime(9, 30));
 
-// A window with a fixed clock, English regional settings, and recorded notifications and boxes.
-struct TWindowFixture
+// A window with a fixed clock, English regional settings, and recorded notifications and boxes; not
+// shown until a test shows it.
+struct TWindowFixture : TFixture
 {
     explicit TWindowFixture(QDateTime now = Today) : frm(Env(now)) {}
 
-    TfrmMainEnv Env(const QDateTime& now)
-    {
-        TfrmMainEnv env;
-        env.now = [now] { return now; };
-        env.regional = TRegionalSettings::English();
-        env.notifications = &notifications;
-        env.messageBoxes = &boxes;
-        env.passwordVault = &vault;
-        env.shell = &shell;
-        env.configHome = dir.path();
-        env.executablePath = dir.path() + "/orvane-tallivue";
-        return env;
-    }
     template <typename T> T* Find(const char* name) { return frm.findChild<T*>(QString::fromLatin1(name)); }
     QTabWidget* Pages() { return Find<QTabWidget>("pgControl"); }
     QWidget* ActivePage() { return Pages()->currentWidget(); }
 
-    QTemporaryDir dir;
-    TRecordingNotifications notifications;
-    TRecordingMessageBoxes boxes;
-    TMemoryPasswordVault vault;
-    TRecordingShell shell;
     TfrmMain frm;
 };
 
