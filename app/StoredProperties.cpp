@@ -152,7 +152,7 @@ void RestoreStoredProperties(QWidget& form, TSettingsStorage& storage, const TRe
             continue;
         switch (property.kind) {
         case TPropertyKind::Text:
-            SetTextOf(control, storage.ReadString(path, TextOf(control)));
+            SetTextOf(control, *raw); // already the text, unescaped: no second read of the file
             break;
         case TPropertyKind::Integer:
             if (const std::optional<int> value = StringToInt(*raw))
