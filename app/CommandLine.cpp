@@ -46,6 +46,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     const auto demo =
         option({"demo"}, "Run against the built-in demo portal with a demo account and throw-away "
                          "settings. Without a display it runs --check.");
+    const auto demoOld = option({"demo-old-portal"}, "Like --demo, against the demo's old regional portal, "
+                                                     "which is reached by IP address.");
     const auto user = option({"user"}, "Use this user ID (and its saved account) for this run.", "ID");
     const auto passwordStdin =
         option({"password-stdin"}, "Read the password from the first line of standard input.");
@@ -81,7 +83,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     else if (parser.isSet(summary))
         result.mode = TCommandLine::TMode::Summary;
 
-    result.demo = parser.isSet(demo);
+    result.demoOldPortal = parser.isSet(demoOld);
+    result.demo = parser.isSet(demo) || result.demoOldPortal;
     result.json = parser.isSet(json);
     result.passwordFromStdin = parser.isSet(passwordStdin);
     result.autoDetectPlan = parser.isSet(autoDetect);

@@ -21,6 +21,7 @@ struct TCommandLine
     QString helpText;
 
     bool demo = false;
+    bool demoOldPortal = false; // the demo's old portal rather than its new one
     bool json = false;
     int timeoutSeconds = 60;
     bool passwordFromStdin = false;

@@ -85,7 +85,8 @@ void FillDemoAccount(TfrmMain& frm, const TDemoPortal& demo, const TCommandLine&
         Control<QLineEdit>(frm, "ePassword")->setText(TDemoPortal::DemoPassword());
     }
     if (!commandLine.portalAddress)
-        Control<QComboBox>(frm, "cmboAdminURL")->setEditText(demo.NewPortalRoot());
+        Control<QComboBox>(frm, "cmboAdminURL")
+            ->setEditText(commandLine.demoOldPortal ? demo.OldPortalAddress() : demo.NewPortalRoot());
     if (!commandLine.planIndex && Control<QComboBox>(frm, "cmboPlan")->currentIndex() < 0)
         Control<QComboBox>(frm, "cmboPlan")->setCurrentIndex(1);
 }

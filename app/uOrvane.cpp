@@ -6,13 +6,14 @@
 #include "BrowserLoader.h"
 #include "Cipher.h"
 #include "DesktopFolders.h"
-#include "DomPrograms.h"
 #include "MessageBoxes.h"
 #include "NewPortalFlow.h"
+#include "OldPortalFlow.h"
 #include "PageDispatch.h"
 #include "Passwords.h"
 #include "PasswordVault.h"
 #include "PortalAddresses.h"
+#include "PortalWindow.h"
 #include "SettingsLocation.h"
 #include "SettingsStorage.h"
 #include "ShellOpen.h"
@@ -20,7 +21,6 @@
 #include "Summary.h"
 #include "TrayIcon.h"
 #include "ui_uOrvane.h"
-#include "UsageDetails.h"
 #include "UtilProcs.h"
 #include "ValueForms.h"
 
@@ -111,6 +111,38 @@ constexpr int ActionIdleIntervalMs = 500;
 
 } // namespace
 
+// The window as the portal walks see it: its controls read at the moment of use.
+class TfrmMain::TPortalWindow : public IPortalWindow
+{
+public:
+    explicit TPortalWindow(TfrmMain& frm) : m_frm(frm) {}
+
+    QString UserId() const override { return m_frm.ui->eUserID->currentText(); }
+    QString Password() const override { return m_frm.ui->ePassword->text(); }
+    QString PortalAddress() const override { return m_frm.ui->cmboAdminURL->currentText(); }
+    int MonthIndex() const override { return m_frm.ui->rgMonth->ItemIndex(); }
+    QDate MonthDate(int index) const override { return m_frm.m_monthDates.value(index); }
+    bool AutoDetectPlan() const override { return m_frm.ui->cbAutoDetectPlan->isChecked(); }
+    QStringList PlanItems() const override
+    {
+        QStringList items;
+        for (int i = 0; i < m_frm.ui->cmboPlan->count(); ++i)
+            items.append(m_frm.ui->cmboPlan->itemText(i));
+        return items;
+    }
+    void SelectPlan(int planIndex) override { m_frm.ui->cmboPlan->setCurrentIndex(planIndex); }
+    QDateTime Now() const override { return m_frm.m_env.now(); }
+    const TRegionalSettings& Regional() const override { return m_frm.m_regional; }
+    UtilProcs::TUsage& UsageRecord() override { return m_frm.m_usageRecord; }
+    void ShowSummary(bool notify) override { m_frm.ShowSummary(notify); }
+    void ShowSummaryPage() override { m_frm.ui->pgControl->setCurrentWidget(m_frm.ui->tsSummary); }
+    void ShowErrorNotification(const QString& text) override { m_frm.ShowErrorNotification(text); }
+    void RunGuarded(const std::function<void()>& handler) override { m_frm.m_actions->RunGuarded(handler); }
+
+private:
+    TfrmMain& m_frm;
+};
+
 template <typename Sender, typename Signal, typename Handler>
 void TfrmMain::On(Sender* sender, Signal signal, Handler handler)
 {
@@ -118,7 +150,8 @@ void TfrmMain::On(Sender* sender, Signal signal, Handler handler)
 }
 
 TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
-    : QWidget(parent), m_env(std::move(env)), ui(std::make_unique<Ui::TfrmMain>())
+    : QWidget(parent), m_env(std::move(env)), m_portalWindow(std::make_unique<TPortalWindow>(*this)),
+      ui(std::make_unique<Ui::TfrmMain>())
 {
     if (!m_env.now)
         m_env.now = [] { return QDateTime::currentDateTime(); };
@@ -621,6 +654,8 @@ IBrowser* TfrmMain::WB()
     connect(m_browser, &IBrowser::NavigateError, this, [this](const QString& url, int status) {
         m_actions->RunGuarded([&] { WBNavigateError(url, status); });
     });
+    m_newPortal = std::make_unique<TNewPortalFlow>(*m_browser, *m_portalWindow, m_env.newPortalRoot);
+    m_oldPortal = std::make_unique<TOldPortalFlow>(*m_browser, *m_portalWindow);
     return m_browser;
 }
 
@@ -667,77 +702,16 @@ void TfrmMain::ShowErrorNotification(const QString& text)
     m_trayIcon->ShowNotification(QStringLiteral("Error"), text, TNotifyIcon::Error, 10);
 }
 
-void TfrmMain::RunStepProgram(const QString& program, std::function<void(const QVariant&)> handler)
-{
-    QPointer<TfrmMain> self(this);
-    WB()->RunDomProgram(program, [self, handler](const QVariant& result) {
-        if (self)
-            self->m_actions->RunGuarded([&] { handler(result); });
-    });
-}
-
 void TfrmMain::NewPortalStep(const QString& url)
 {
-    const int monthIndex = ui->rgMonth->ItemIndex();
-    const QString monthCode = NewPortalFlow::MonthCode(m_monthDates.value(monthIndex), monthIndex);
-    const NewPortalFlow::TStepAddresses steps = NewPortalFlow::StepAddresses(m_env.newPortalRoot, monthCode);
-    const auto requireHtml = [](bool ran, bool html) {
-        if (!ran)
-            throw std::runtime_error("The page could not be read.");
-        if (!html)
-            throw std::runtime_error("The page is not an HTML document.");
-    };
-
-    switch (NewPortalFlow::StepOf(url, steps)) {
-    case NewPortalFlow::TStep::Login: {
-        const QString program = DomPrograms::FillFieldsProgram(
-            {{QStringLiteral("adminid"), ui->eUserID->currentText()},
-             {QStringLiteral("password"), ui->ePassword->text()}},
-            DomPrograms::SubmitFirstFormScript(QStringLiteral("UserAuthenticationController"),
-                                               QStringLiteral("Post")),
-            true);
-        RunStepProgram(program, [this, requireHtml](const QVariant& result) {
-            const DomPrograms::TFillResult fill = DomPrograms::ReadFillResult(result);
-            requireHtml(fill.ran, fill.html);
-            if (fill.forms == 0)
-                ShowErrorNotification(NewPortalFlow::NoFormText);
-            else if (!fill.failedField.isEmpty())
-                ShowErrorNotification(NewPortalFlow::FillFailedText);
-            else if (!fill.error.isEmpty())
-                throw std::runtime_error(fill.error.toStdString());
-        });
-        break;
-    }
-    case NewPortalFlow::TStep::LoadUsageDetails:
-        RunStepProgram(DomPrograms::DocumentProgram(), [this, requireHtml, steps](const QVariant& result) {
-            // Without a document the usage page is not asked for.
-            if (!result.isValid())
-                return;
-            requireHtml(true, result.toMap().value(QStringLiteral("html")).toBool());
-            WB()->Navigate(steps.readUsage);
-        });
-        break;
-    case NewPortalFlow::TStep::ReadUsage:
-        RunStepProgram(DomPrograms::TablesProgram(), [this, requireHtml](const QVariant& result) {
-            const DomPrograms::TTablesResult tables = DomPrograms::ReadTablesResult(result);
-            requireHtml(tables.ran, tables.html);
-            try {
-                ReadUsageDetails(tables.page, m_usageRecord, m_regional);
-                ShowSummary(true);
-                ui->pgControl->setCurrentWidget(ui->tsSummary);
-            } catch (const std::exception&) {
-                ShowErrorNotification(NewPortalFlow::ExtractionErrorText);
-            }
-        });
-        break;
-    case NewPortalFlow::TStep::None:
-        break;
-    }
+    WB();
+    m_newPortal->Step(url);
 }
 
-void TfrmMain::OldPortalStep(const QString&)
+void TfrmMain::OldPortalStep(const QString& url)
 {
-    // The regional old portals' walk is not part of this build yet: their pages pass unread.
+    WB();
+    m_oldPortal->Step(url);
 }
 
 void TfrmMain::FormDestroy()

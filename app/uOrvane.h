@@ -17,6 +17,8 @@ class INotificationSink;
 class IPasswordVault;
 class IShell;
 class TAccounts;
+class TNewPortalFlow;
+class TOldPortalFlow;
 class TPasswordKeeper;
 class TSettingsStorage;
 class QMenu;
@@ -140,10 +142,14 @@ private:
 
     void TellPasswordStoredScrambled();
     void ShowErrorNotification(const QString& text);
-    // Runs a step's DOM program; its result reaches `handler` under the error guard.
-    void RunStepProgram(const QString& program, std::function<void(const QVariant&)> handler);
+
+    class TPortalWindow;
 
     TfrmMainEnv m_env;
+    std::unique_ptr<TPortalWindow> m_portalWindow;
+    // The portal walks, made with the browser.
+    std::unique_ptr<TNewPortalFlow> m_newPortal;
+    std::unique_ptr<TOldPortalFlow> m_oldPortal;
     UtilProcs::TUsage m_usageRecord;
     IBrowser* m_browser = nullptr;
     // The first day of the month each item of the month list stands for.

@@ -1,5 +1,5 @@
-// A usage check on the demo portal, timed against plain HTTP requests of the same three pages: the
-// first check of a run (the browser starts cold) and a second one in the same run.
+// A usage check on each of the demo's portals, timed against plain HTTP requests of the pages of its
+// walk: the first check of a run (the browser starts cold) and a second one in the same run.
 #include "BrowserLoader.h"
 #include "DemoPortal.h"
 #include "MessageBoxes.h"
@@ -56,6 +56,34 @@ double PlainRequestsMs(const QString& root, const QString& monthCode)
     return clock.nsecsElapsed() / 1e6;
 }
 
+QNetworkRequest FormPost(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    return request;
+}
+
+// The pages of an old-portal check as plain requests: login page (by the root's redirect), login with
+// its redirect to the index, records page, results page.
+double OldPortalPlainRequestsMs(const QString& address, const QString&)
+{
+    QNetworkAccessManager network;
+    network.setCookieJar(new QNetworkCookieJar(&network));
+    const QUrl base(address);
+    QElapsedTimer clock;
+    clock.start();
+    Wait(network.get(QNetworkRequest(base)));
+    QUrlQuery form;
+    form.addQueryItem("username", TDemoPortal::DemoUser());
+    form.addQueryItem("password", TDemoPortal::DemoPassword());
+    Wait(network.post(FormPost(base.resolved(QUrl("loginAction.jsp"))),
+                      form.toString(QUrl::FullyEncoded).toUtf8()));
+    Wait(network.get(QNetworkRequest(base.resolved(QUrl("serviceRecords.jsp?1/1/2026")))));
+    Wait(network.post(FormPost(base.resolved(QUrl("serviceResults.jsp"))),
+                      QByteArray("account=demo&month=0")));
+    return clock.nsecsElapsed() / 1e6;
+}
+
 // One check through the Update action, until the summary notification.
 double CheckMs(TfrmMain& frm, const TRecordingNotifications& notifications)
 {
@@ -81,29 +109,13 @@ double CheckMs(TfrmMain& frm, const TRecordingNotifications& notifications)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The plain requests of a portal, then checks through fresh windows against it.
+void BenchPortal(const char* name, const TDemoPortal& demo, const QString& address, const QString& monthCode,
+                 double (*plainRequestsMs)(const QString&, const QString&), int runs)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
-    PrepareApplicationForBrowser();
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-
-    TDemoPortal demo;
-    if (!demo.Start())
-        return 1;
-    const QString monthCode =
-        QStringLiteral("%1-%2-UnBilled")
-            .arg(QLocale::c().monthName(QDate::currentDate().month(), QLocale::ShortFormat).toUpper())
-            .arg(QDate::currentDate().year());
-
     QList<double> plain;
     for (int i = 0; i < runs; ++i)
-        plain.append(PlainRequestsMs(demo.NewPortalRoot(), monthCode));
+        plain.append(plainRequestsMs(address, monthCode));
 
     // Every window below is a fresh one, but the engine's process stays up after the first: only the
     // first is a truly cold start, as at the first check after the program starts.
@@ -127,7 +139,7 @@ int main(int argc, char** argv)
         frm.tmrHide().stop();
         frm.findChild<QComboBox*>("eUserID")->setEditText(TDemoPortal::DemoUser());
         frm.findChild<QLineEdit*>("ePassword")->setText(TDemoPortal::DemoPassword());
-        frm.findChild<QComboBox*>("cmboAdminURL")->setEditText(demo.NewPortalRoot());
+        frm.findChild<QComboBox*>("cmboAdminURL")->setEditText(address);
         frm.findChild<QComboBox*>("cmboPlan")->setCurrentIndex(1);
         CheckMs(frm, notifications);
         cold.append(clock.nsecsElapsed() / 1e6);
@@ -135,12 +147,35 @@ int main(int argc, char** argv)
     }
 
     const double plainMs = Median(plain);
-    std::printf("runs: %d, medians\n", runs);
-    std::printf("plain HTTP, the three pages:        %8.1f ms\n", plainMs);
-    std::printf(
-        "first check (new window + browser): %8.1f ms, ratio %.1f (the very first, engine cold: %.1f ms)\n",
-        Median(cold), Median(cold) / plainMs, cold.first());
+    std::printf("%s, runs: %d, medians\n", name, runs);
+    std::printf("plain HTTP, the pages of the walk:  %8.1f ms\n", plainMs);
+    std::printf("first check (new window + browser): %8.1f ms, ratio %.1f (the first of them: %.1f ms)\n",
+                Median(cold), Median(cold) / plainMs, cold.first());
     std::printf("second check in the same window:    %8.1f ms, ratio %.1f\n", Median(warm),
                 Median(warm) / plainMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
+    PrepareApplicationForBrowser();
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    TDemoPortal demo;
+    if (!demo.Start())
+        return 1;
+    const QString monthCode =
+        QStringLiteral("%1-%2-UnBilled")
+            .arg(QLocale::c().monthName(QDate::currentDate().month(), QLocale::ShortFormat).toUpper())
+            .arg(QDate::currentDate().year());
+
+    BenchPortal("new portal", demo, demo.NewPortalRoot(), monthCode, &PlainRequestsMs, runs);
+    BenchPortal("old portal", demo, demo.OldPortalAddress(), monthCode, &OldPortalPlainRequestsMs, runs);
     return 0;
 }

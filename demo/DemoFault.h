@@ -14,4 +14,10 @@ enum class TDemoFault
     UsageThousandsSeparators, // volumes written as 1,234,567
     UsageNotHtml,             // usage page served as text/plain
     Slow,                     // usage page answered only after a delay
+    // The old portal's.
+    OldLoginWithoutUsername,   // login form whose user field has another name
+    OldRecordsWithoutMainform, // records form under another name
+    OldResultsFourTables,      // results page without the account table
+    OldResultsShortRow,        // usage row of the results with five cells
+    OldResultsNotHtml,         // results page served as text/plain
 };

@@ -1,6 +1,7 @@
 #include "DemoPortal.h"
 
 #include "NewPortalPages.h"
+#include "OldPortalPages.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -37,7 +38,8 @@ QString FormValue(const QUrlQuery& form, const QString& name)
 
 } // namespace
 
-TDemoPortal::TDemoPortal(QObject* parent) : QObject(parent), m_server(new QHttpServer(this))
+TDemoPortal::TDemoPortal(QObject* parent)
+    : QObject(parent), m_server(new QHttpServer(this)), m_oldServer(new QHttpServer(this))
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ++m_requests[request.url().path()];
@@ -47,6 +49,7 @@ TDemoPortal::TDemoPortal(QObject* parent) : QObject(parent), m_server(new QHttpS
         Answer(std::move(responder), HtmlResponse(page, QHttpServerResponse::StatusCode::NotFound));
     });
     AddNewPortalPages();
+    AddOldPortalPages();
 }
 
 TDemoPortal::~TDemoPortal() = default;
@@ -55,7 +58,14 @@ bool TDemoPortal::Start()
 {
     if (m_port == 0)
         m_port = m_server->listen(QHostAddress::LocalHost, 0);
-    return m_port != 0;
+    if (m_oldPort == 0)
+        m_oldPort = m_oldServer->listen(QHostAddress::LocalHost, 0);
+    return m_port != 0 && m_oldPort != 0;
+}
+
+QString TDemoPortal::OldPortalAddress() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_oldPort);
 }
 
 QString TDemoPortal::NewPortalRoot() const
@@ -146,6 +156,124 @@ void TDemoPortal::NewPortalUsage(const QHttpServerRequest& request, QHttpServerR
     }
     Answer(std::move(responder), HtmlResponse(NewPortalPages::Usage(user, *month, figures, m_fault)),
            m_fault == TDemoFault::Slow ? m_slowDelayMs : 0);
+}
+
+void TDemoPortal::AddOldPage(const QString& path, TPageHandler handler)
+{
+    m_oldPages.insert(path.toLower(), {path, std::move(handler)});
+}
+
+void TDemoPortal::AddOldPortalPages()
+{
+    m_oldServer->setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            OldPortalRoute(request, std::move(responder));
+        });
+    AddOldPage(QStringLiteral("/"), [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+        response.addHeader(QByteArrayLiteral("Location"), QByteArrayLiteral("webLogin.jsp"));
+        Answer(std::move(responder), std::move(response));
+    });
+    AddOldPage(QStringLiteral("/webLogin.jsp"),
+               [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                   Answer(std::move(responder), HtmlResponse(OldPortalPages::Login(m_fault)));
+               });
+    AddOldPage(QStringLiteral("/loginAction.jsp"),
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   OldPortalLogin(request, std::move(responder));
+               });
+    AddOldPage(QStringLiteral("/loginerr.jsp"),
+               [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                   Answer(std::move(responder), HtmlResponse(OldPortalPages::LoginError()));
+               });
+    AddOldPage(QStringLiteral("/myindex.jsp"),
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   OldPortalSessionPage(request, std::move(responder),
+                                        [](const QString&) { return OldPortalPages::Index(); });
+               });
+    AddOldPage(QStringLiteral("/menu.jsp"),
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   OldPortalSessionPage(request, std::move(responder),
+                                        [](const QString&) { return OldPortalPages::Menu(); });
+               });
+    AddOldPage(QStringLiteral("/welcome.jsp"),
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   OldPortalSessionPage(request, std::move(responder), &OldPortalPages::Welcome);
+               });
+    AddOldPage(QStringLiteral("/serviceRecords.jsp"),
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   OldPortalSessionPage(request, std::move(responder), [this](const QString& user) {
+                       return OldPortalPages::Records(user, QDate::currentDate(), m_fault);
+                   });
+               });
+    AddOldPage(QStringLiteral("/serviceResults.jsp"),
+               [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   OldPortalResults(request, std::move(responder));
+               });
+}
+
+void TDemoPortal::OldPortalRoute(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    const auto page = m_oldPages.constFind(request.url().path().toLower());
+    if (page == m_oldPages.constEnd()) {
+        ++m_requests[request.url().path()];
+        const QByteArray notFound = QByteArrayLiteral(
+            "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n");
+        Answer(std::move(responder), HtmlResponse(notFound, QHttpServerResponse::StatusCode::NotFound));
+        return;
+    }
+    ++m_requests[page->first];
+    m_lastQueries[page->first] = request.url().query(QUrl::FullyEncoded);
+    page->second(request, std::move(responder));
+}
+
+void TDemoPortal::OldPortalLogin(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    QByteArray body = request.body();
+    body.replace('+', ' ');
+    const QUrlQuery form(QString::fromUtf8(body));
+    const QString user = FormValue(form, QStringLiteral("username"));
+    const bool accepted = user == DemoUser() && FormValue(form, QStringLiteral("password")) == DemoPassword();
+    QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+    response.addHeader(QByteArrayLiteral("Location"),
+                       accepted ? QByteArrayLiteral("myindex.jsp") : QByteArrayLiteral("loginerr.jsp"));
+    if (accepted)
+        response.addHeader(QByteArrayLiteral("Set-Cookie"), kSessionCookie + '=' + OpenSession(user) +
+                                                                QByteArrayLiteral("; Path=/; HttpOnly"));
+    Answer(std::move(responder), std::move(response));
+}
+
+void TDemoPortal::OldPortalSessionPage(const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                                       const std::function<QByteArray(const QString& user)>& page)
+{
+    const QString user = SessionUser(request);
+    Answer(std::move(responder),
+           HtmlResponse(user.isEmpty() ? OldPortalPages::SessionExpired() : page(user)));
+}
+
+void TDemoPortal::OldPortalResults(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    const QString user = SessionUser(request);
+    if (user.isEmpty()) {
+        Answer(std::move(responder), HtmlResponse(OldPortalPages::SessionExpired()));
+        return;
+    }
+    QByteArray body = request.body();
+    body.replace('+', ' ');
+    bool chosen = false;
+    const int back =
+        QUrlQuery(QString::fromUtf8(body)).queryItemValue(QStringLiteral("month")).toInt(&chosen);
+    m_lastMonthChosen = chosen ? back : -1;
+    const QDate today = QDate::currentDate();
+    const TDemoMonth month{QDate(today.year(), today.month(), 1).addMonths(-std::max(0, back)), back > 0};
+    const TDemoFigures figures = m_figures.value_or(DemoFiguresFor(month, QDateTime::currentDateTime()));
+    if (m_fault == TDemoFault::OldResultsNotHtml) {
+        Answer(std::move(responder), QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                                         OldPortalPages::ResultsText(month, figures)));
+        return;
+    }
+    Answer(std::move(responder),
+           HtmlResponse(OldPortalPages::Results(user, month, figures, m_planText, m_fault)));
 }
 
 QString TDemoPortal::SessionUser(const QHttpServerRequest& request) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalWalk.h"
+
 #include <QDate>
 #include <QString>
 
@@ -39,3 +41,20 @@ inline const QString ExtractionErrorText =
                    "successful connect and disconnect this month and try later.");
 
 } // namespace NewPortalFlow
+
+// The new portal's walk over a browser, reporting to the window. Compares with `newPortalRoot`, not
+// with the typed portal address.
+class TNewPortalFlow : public TPortalWalk
+{
+public:
+    TNewPortalFlow(IBrowser& browser, IPortalWindow& window, QString newPortalRoot);
+
+    void Step(const QString& address) override;
+
+private:
+    void Login();
+    void LoadUsageDetails(const QString& readUsageAddress);
+    void ReadUsage();
+
+    QString m_root;
+};

@@ -1,12 +1,9 @@
 // A usage check from the Update action to the Summary page: the real browser against the demo portal
 // over loopback.
-#include "WindowFixture.h"
+#include "CheckFixture.h"
 
-#include "Browser.h"
 #include "BrowserLoader.h"
-#include "DemoPortal.h"
 #include "Gauge.h"
-#include "RadioGroup.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -19,50 +16,6 @@ namespace {
 const QString ExtractionError =
     "An error occured while extracting data.\r\nPlease ensure that there is atleast "
     "one successful connect and disconnect this month and try later.";
-
-struct TCheckFixture : TFixture
-{
-    TCheckFixture()
-    {
-        if (!demo.Start())
-            qFatal("the demo portal did not start");
-        demo.SetFigures({1048576, 524288, 1468006, "2007-03-05 14:03:09"});
-    }
-
-    std::unique_ptr<TfrmMain> StartCheck(const QString& portalAddress, int monthIndex = 0)
-    {
-        auto frm = StartWith([this](TfrmMainEnv& env) { env.newPortalRoot = demo.NewPortalRoot(); });
-        Find<QComboBox>(*frm, "eUserID")->setEditText(TDemoPortal::DemoUser());
-        Find<QLineEdit>(*frm, "ePassword")->setText(TDemoPortal::DemoPassword());
-        Find<QComboBox>(*frm, "cmboAdminURL")->setEditText(portalAddress);
-        Find<QComboBox>(*frm, "cmboPlan")->setCurrentIndex(1); // Home 250
-        Find<TRadioGroup>(*frm, "rgMonth")->SetItemIndex(monthIndex);
-        frm->tmrHide().stop();
-        frm->acnUpdate()->Execute();
-        return frm;
-    }
-
-    // Waits for the notification that ends a check (beyond "Retrieving Data").
-    TTrayNotification WaitForOutcome()
-    {
-        const auto ended = [this] {
-            for (const TTrayNotification& shown : notifications.Notifications())
-                if (shown.title != "Retrieving Data")
-                    return true;
-            return boxes.Entries().size() > 0;
-        };
-        QElapsedTimer clock;
-        clock.start();
-        while (!ended() && clock.elapsed() < 20000)
-            QTest::qWait(20);
-        for (const TTrayNotification& shown : notifications.Notifications())
-            if (shown.title != "Retrieving Data")
-                return shown;
-        return {};
-    }
-
-    TDemoPortal demo;
-};
 
 } // namespace
 

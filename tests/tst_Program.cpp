@@ -1,4 +1,6 @@
 // The real executable, started as a user or a script would.
+#include "DemoPortal.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,8 @@
 #include <QTest>
 
 #include <csignal>
+
+Q_DECLARE_METATYPE(TDemoFault)
 
 namespace {
 
@@ -58,6 +62,10 @@ private slots:
                                            << "--plan";
         QTest::newRow("check and summary") << QStringList{"--check", "--summary"} << 2 << ""
                                            << "--summary";
+        QTest::newRow("demo's old portal")
+            << QStringList{"--demo-old-portal", "--check", "--auto-detect-plan"} << 0
+            << "Plan Charge : 500.00"
+            << "";
     }
     void commandLine()
     {
@@ -133,6 +141,44 @@ private slots:
             QString::fromLocal8Bit(check.readAllStandardError()).contains("Could not access orvane site."));
         // The password from standard input was used, never shown.
         QVERIFY(!check.readAllStandardOutput().contains("secret"));
+    }
+
+    void oldPortalCheckFromTheCommandLine_data()
+    {
+        QTest::addColumn<TDemoFault>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutHas");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("plan detected") << TDemoFault::None << 0 << "Plan Charge : 500.00"
+                                       << "";
+        QTest::newRow("records page without mainform") << TDemoFault::OldRecordsWithoutMainform << 1 << ""
+                                                       << "mainform";
+        QTest::newRow("results page of four tables") << TDemoFault::OldResultsFourTables << 1 << ""
+                                                     << "An error occured while extracting data.\n";
+    }
+    void oldPortalCheckFromTheCommandLine()
+    {
+        QFETCH(TDemoFault, fault);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutHas);
+        QFETCH(QString, stderrHas);
+        // The portal runs in this process, so the wait below keeps serving it.
+        TDemoPortal demo;
+        QVERIFY(demo.Start());
+        demo.SetFault(fault);
+        TSandbox sandbox;
+        QProcess check;
+        sandbox.Start(check, {"--check", "--user", TDemoPortal::DemoUser(), "--password-stdin", "--portal",
+                              demo.OldPortalAddress(), "--auto-detect-plan", "--settings",
+                              sandbox.dir.path() + "/old.ini"});
+        check.write(TDemoPortal::DemoPassword().toUtf8() + "\n");
+        check.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(check.state(), QProcess::NotRunning, 60000);
+        const QString out = QString::fromLocal8Bit(check.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(check.readAllStandardError());
+        QCOMPARE(check.exitCode(), exitCode);
+        QVERIFY2(out.contains(stdoutHas), qPrintable(out));
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
     }
 
     void secondStartHandsOverAndEnds()

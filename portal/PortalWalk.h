@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Browser.h"
+#include "PortalWindow.h"
+
+#include <memory>
+
+// What the two portal walks share: the browser they drive, the window they report to, and a way to
+// run a step's DOM program whose answer comes back only while the walk still exists.
+class TPortalWalk
+{
+public:
+    TPortalWalk(IBrowser& browser, IPortalWindow& window) : m_browser(browser), m_window(window) {}
+    virtual ~TPortalWalk() = default;
+    TPortalWalk(const TPortalWalk&) = delete;
+    TPortalWalk& operator=(const TPortalWalk&) = delete;
+
+    // One completed page, by its own address (a frame's, for a page inside a frame).
+    virtual void Step(const QString& address) = 0;
+
+protected:
+    // Runs `program` on the current top-level document; its value reaches `handler` under the
+    // window's error guard.
+    void RunStepProgram(const QString& program, std::function<void(const QVariant&)> handler);
+    // A step that needs an HTML document and has none ends at the error box.
+    static void RequireHtml(bool ran, bool html);
+
+    IBrowser& m_browser;
+    IPortalWindow& m_window;
+
+private:
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
