@@ -137,6 +137,7 @@ public:
     void ShowSummary(bool notify) override { m_frm.ShowSummary(notify); }
     void ShowSummaryPage() override { m_frm.ui->pgControl->setCurrentWidget(m_frm.ui->tsSummary); }
     void ShowErrorNotification(const QString& text) override { m_frm.ShowErrorNotification(text); }
+    void ShowErrorBox(const QString& text) override { m_frm.m_env.messageBoxes->ShowError(text); }
     void RunGuarded(const std::function<void()>& handler) override { m_frm.m_actions->RunGuarded(handler); }
 
 private:

@@ -3,8 +3,6 @@
 #include "DomPrograms.h"
 #include "UsageDetails.h"
 
-#include <stdexcept>
-
 namespace NewPortalFlow {
 
 namespace {
@@ -38,6 +36,42 @@ TStep StepOf(const QString& address, const TStepAddresses& steps)
     return TStep::None;
 }
 
+TStepOutcome LoginOutcome(const QVariant& result)
+{
+    const DomPrograms::TFillResult fill = DomPrograms::ReadFillResult(result);
+    if (!fill.ran)
+        return TStepOutcome::Box(NoDocumentText);
+    if (!fill.html)
+        return TStepOutcome::Box(NotHtmlText);
+    if (fill.forms == 0)
+        return TStepOutcome::Notify(NoFormText);
+    if (!fill.failedField.isEmpty())
+        return TStepOutcome::Notify(FillFailedText);
+    if (!fill.error.isEmpty())
+        return TStepOutcome::Box(fill.error);
+    return TStepOutcome::Nothing();
+}
+
+TStepOutcome LoadUsageDetailsOutcome(const QVariant& result, const QString& readUsageAddress)
+{
+    // Without a document the usage page is not asked for.
+    if (!result.isValid())
+        return TStepOutcome::Nothing();
+    if (!result.toMap().value(QStringLiteral("html")).toBool())
+        return TStepOutcome::Box(NotHtmlText);
+    return TStepOutcome::Load(readUsageAddress);
+}
+
+TStepOutcome ReadUsageOutcome(const QVariant& result)
+{
+    const DomPrograms::TTablesResult tables = DomPrograms::ReadTablesResult(result);
+    if (!tables.ran)
+        return TStepOutcome::Unreadable();
+    if (!tables.html)
+        return TStepOutcome::Box(NotHtmlText);
+    return TStepOutcome::Read(tables.page);
+}
+
 } // namespace NewPortalFlow
 
 TNewPortalFlow::TNewPortalFlow(IBrowser& browser, IPortalWindow& window, QString newPortalRoot)
@@ -53,60 +87,38 @@ void TNewPortalFlow::Step(const QString& address)
         m_root, NewPortalFlow::MonthCode(m_window.MonthDate(monthIndex), monthIndex));
     switch (NewPortalFlow::StepOf(address, steps)) {
     case NewPortalFlow::TStep::Login:
-        Login();
+        RunStep(DomPrograms::FillFieldsProgram(
+                    {{QStringLiteral("adminid"), m_window.UserId()},
+                     {QStringLiteral("password"), m_window.Password()}},
+                    DomPrograms::SubmitFirstFormScript(QStringLiteral("UserAuthenticationController"),
+                                                       QStringLiteral("Post")),
+                    true),
+                &NewPortalFlow::LoginOutcome);
         break;
     case NewPortalFlow::TStep::LoadUsageDetails:
-        LoadUsageDetails(steps.readUsage);
+        RunStep(DomPrograms::DocumentProgram(), [readUsage = steps.readUsage](const QVariant& result) {
+            return NewPortalFlow::LoadUsageDetailsOutcome(result, readUsage);
+        });
         break;
     case NewPortalFlow::TStep::ReadUsage:
-        ReadUsage();
+        RunStep(DomPrograms::TablesProgram(), &NewPortalFlow::ReadUsageOutcome);
         break;
     case NewPortalFlow::TStep::None:
         break;
     }
 }
 
-void TNewPortalFlow::Login()
+void TNewPortalFlow::ReadPage(const TStepOutcome& outcome)
 {
-    const QString program = DomPrograms::FillFieldsProgram(
-        {{QStringLiteral("adminid"), m_window.UserId()}, {QStringLiteral("password"), m_window.Password()}},
-        DomPrograms::SubmitFirstFormScript(QStringLiteral("UserAuthenticationController"),
-                                           QStringLiteral("Post")),
-        true);
-    RunStepProgram(program, [this](const QVariant& result) {
-        const DomPrograms::TFillResult fill = DomPrograms::ReadFillResult(result);
-        RequireHtml(fill.ran, fill.html);
-        if (fill.forms == 0)
-            m_window.ShowErrorNotification(NewPortalFlow::NoFormText);
-        else if (!fill.failedField.isEmpty())
-            m_window.ShowErrorNotification(NewPortalFlow::FillFailedText);
-        else if (!fill.error.isEmpty())
-            throw std::runtime_error(fill.error.toStdString());
-    });
-}
-
-void TNewPortalFlow::LoadUsageDetails(const QString& readUsageAddress)
-{
-    RunStepProgram(DomPrograms::DocumentProgram(), [this, readUsageAddress](const QVariant& result) {
-        // Without a document the usage page is not asked for.
-        if (!result.isValid())
-            return;
-        RequireHtml(true, result.toMap().value(QStringLiteral("html")).toBool());
-        m_browser.Navigate(readUsageAddress);
-    });
-}
-
-void TNewPortalFlow::ReadUsage()
-{
-    RunStepProgram(DomPrograms::TablesProgram(), [this](const QVariant& result) {
-        const DomPrograms::TTablesResult tables = DomPrograms::ReadTablesResult(result);
-        RequireHtml(tables.ran, tables.html);
-        try {
-            ReadUsageDetails(tables.page, m_window.UsageRecord(), m_window.Regional());
-            m_window.ShowSummary(true);
-            m_window.ShowSummaryPage();
-        } catch (const std::exception&) {
-            m_window.ShowErrorNotification(NewPortalFlow::ExtractionErrorText);
+    try {
+        if (outcome.kind == TStepOutcome::TKind::ReadFailed) {
+            m_window.UsageRecord().Free = QStringLiteral("0");
+            throw EPageError(NoDocumentText);
         }
-    });
+        ReadUsageDetails(outcome.page, m_window.UsageRecord(), m_window.Regional());
+        m_window.ShowSummary(true);
+        m_window.ShowSummaryPage();
+    } catch (const std::exception&) {
+        m_window.ShowErrorNotification(NewPortalFlow::ExtractionErrorText);
+    }
 }

@@ -40,6 +40,11 @@ inline const QString ExtractionErrorText =
     QStringLiteral("An error occured while extracting data.\r\nPlease ensure that there is atleast one "
                    "successful connect and disconnect this month and try later.");
 
+// What each step's DOM program answer comes to.
+TStepOutcome LoginOutcome(const QVariant& result);
+TStepOutcome LoadUsageDetailsOutcome(const QVariant& result, const QString& readUsageAddress);
+TStepOutcome ReadUsageOutcome(const QVariant& result);
+
 } // namespace NewPortalFlow
 
 // The new portal's walk over a browser, reporting to the window. Compares with `newPortalRoot`, not
@@ -52,9 +57,9 @@ public:
     void Step(const QString& address) override;
 
 private:
-    void Login();
-    void LoadUsageDetails(const QString& readUsageAddress);
-    void ReadUsage();
+    // Reads the usage page into the record and shows the summary on its page; a page that cannot be
+    // read still resets Free, as the reading does first.
+    void ReadPage(const TStepOutcome& outcome) override;
 
     QString m_root;
 };

@@ -5,8 +5,6 @@
 
 #include <QUrl>
 
-#include <stdexcept>
-
 namespace OldPortalFlow {
 
 TSteps StepsOf(const QString& address)
@@ -46,6 +44,28 @@ QString Origin(const QString& address)
     return origin.toString(QUrl::FullyEncoded);
 }
 
+TStepOutcome Outcome(const TSteps& steps, const QVariant& result)
+{
+    const DomPrograms::TFillResult run = DomPrograms::ReadFillResult(result);
+    if (run.foreign)
+        return TStepOutcome::Nothing();
+    if (!run.ran) {
+        // No document to work on: the login fields cannot be filled, the other steps fail.
+        if (steps.login)
+            return TStepOutcome::Notify(FillFailedText);
+        if (steps.index || steps.records)
+            return TStepOutcome::Box(NoDocumentText);
+        return steps.results ? TStepOutcome::Unreadable() : TStepOutcome::Nothing();
+    }
+    if (!run.failedField.isEmpty())
+        return TStepOutcome::Notify(FillFailedText);
+    if (!run.error.isEmpty())
+        return TStepOutcome::Box(run.error);
+    if (steps.results)
+        return TStepOutcome::Read(DomPrograms::ReadTablesResult(result).page);
+    return TStepOutcome::Nothing();
+}
+
 } // namespace OldPortalFlow
 
 void TOldPortalFlow::Step(const QString& address)
@@ -77,31 +97,13 @@ void TOldPortalFlow::Step(const QString& address)
     program.records = steps.records;
     program.monthElement = m_window.MonthIndex() + 1;
     program.results = steps.results;
-    RunStepProgram(DomPrograms::OldPortalProgram(program),
-                   [this, steps](const QVariant& result) { Handle(steps, result); });
+    RunStep(DomPrograms::OldPortalProgram(program),
+            [steps](const QVariant& result) { return Outcome(steps, result); });
 }
 
-void TOldPortalFlow::Handle(const OldPortalFlow::TSteps& steps, const QVariant& result)
+void TOldPortalFlow::ReadPage(const TStepOutcome& outcome)
 {
-    const DomPrograms::TFillResult run = DomPrograms::ReadFillResult(result);
-    if (run.foreign)
-        return;
-    if (!run.ran) {
-        // No document to work on: the login fields cannot be filled, the other steps fail.
-        if (steps.login)
-            m_window.ShowErrorNotification(OldPortalFlow::FillFailedText);
-        else if (steps.index || steps.records)
-            throw std::runtime_error("The page could not be read.");
-        else
-            ReadServiceResults(TPageTables{}, m_window);
-        return;
-    }
-    if (!run.failedField.isEmpty()) {
-        m_window.ShowErrorNotification(OldPortalFlow::FillFailedText);
-        return;
-    }
-    if (!run.error.isEmpty())
-        throw std::runtime_error(run.error.toStdString());
-    if (steps.results)
-        ReadServiceResults(DomPrograms::ReadTablesResult(result).page, m_window);
+    // A page whose tables could not be read at all has none to give.
+    ReadServiceResults(outcome.kind == TStepOutcome::TKind::ReadPage ? outcome.page : TPageTables{},
+                       m_window);
 }

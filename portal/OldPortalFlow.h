@@ -32,6 +32,9 @@ QString RecordsAddress(const QDateTime& now, const TRegionalSettings& rs);
 // it is not the scheme's own); empty for an address without a host.
 QString Origin(const QString& address);
 
+// What the answer of the program that ran `steps` comes to.
+TStepOutcome Outcome(const TSteps& steps, const QVariant& result);
+
 inline const QString LoginErrorText =
     QStringLiteral("Incorrect login\r\nPlease check your username and password.");
 inline const QString FillFailedText = QStringLiteral("Could not fill username and password fields.");
@@ -51,5 +54,5 @@ public:
     void Step(const QString& address) override;
 
 private:
-    void Handle(const OldPortalFlow::TSteps& steps, const QVariant& result);
+    void ReadPage(const TStepOutcome& outcome) override;
 };

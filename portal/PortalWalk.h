@@ -2,6 +2,7 @@
 
 #include "Browser.h"
 #include "PortalWindow.h"
+#include "StepOutcome.h"
 
 #include <memory>
 
@@ -19,15 +20,17 @@ public:
     virtual void Step(const QString& address) = 0;
 
 protected:
-    // Runs `program` on the current top-level document; its value reaches `handler` under the
-    // window's error guard.
-    void RunStepProgram(const QString& program, std::function<void(const QVariant&)> handler);
-    // A step that needs an HTML document and has none ends at the error box.
-    static void RequireHtml(bool ran, bool html);
+    // Runs `program` on the current top-level document; `outcome` turns its value into what the
+    // step comes to, which is then applied under the window's error guard.
+    void RunStep(const QString& program, std::function<TStepOutcome(const QVariant&)> outcome);
+    // The walk's own reading of a page's tables (ReadPage and ReadFailed).
+    virtual void ReadPage(const TStepOutcome& outcome) = 0;
 
     IBrowser& m_browser;
     IPortalWindow& m_window;
 
 private:
+    void Apply(const TStepOutcome& outcome);
+
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

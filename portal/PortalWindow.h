@@ -36,6 +36,8 @@ public:
     virtual void ShowSummary(bool notify) = 0;
     virtual void ShowSummaryPage() = 0;
     virtual void ShowErrorNotification(const QString& text) = 0;
+    // The standard error box, as for an error raised in a handler.
+    virtual void ShowErrorBox(const QString& text) = 0;
     // Runs a step's handler the way the window runs its own: an error that escapes it reaches the
     // standard error box with its text.
     virtual void RunGuarded(const std::function<void()>& handler) = 0;

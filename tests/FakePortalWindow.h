@@ -44,6 +44,7 @@ struct TFakePortalWindow : IPortalWindow
     }
     void ShowSummaryPage() override { ++summaryPages; }
     void ShowErrorNotification(const QString& text) override { errors.append(text); }
+    void ShowErrorBox(const QString& text) override { errorBoxes.append(text); }
     void RunGuarded(const std::function<void()>& handler) override
     {
         try {
