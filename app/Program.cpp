@@ -5,6 +5,7 @@
 #include "BrowserLoader.h"
 #include "CommandLine.h"
 #include "DemoPortal.h"
+#include "PasswordVault.h"
 #include "RadioGroup.h"
 #include "SessionEnd.h"
 #include "SummaryReport.h"
@@ -187,6 +188,7 @@ int RunProgram(int argc, char** argv)
         env.newPortalRoot = *commandLine.newPortalRoot;
     std::optional<TDemoPortal> demo;
     std::optional<QTemporaryDir> demoHome;
+    TMemoryPasswordVault demoVault;
     if (commandLine.demo) {
         demo.emplace();
         demoHome.emplace();
@@ -194,8 +196,10 @@ int RunProgram(int argc, char** argv)
             Print(stderr, QStringLiteral("The demo portal could not be started.\n"));
             return ExitFailed;
         }
-        // The user's own settings are never touched by the demo.
+        // The user's own settings and keyring are never touched by the demo, and there is nothing to
+        // tell about where its password went.
         env.configHome = demoHome->path();
+        env.passwordVault = &demoVault;
         if (!commandLine.newPortalRoot)
             env.newPortalRoot = demo->NewPortalRoot();
     }

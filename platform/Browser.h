@@ -22,7 +22,8 @@ public:
     // The browser's view, to be put into the Browser page.
     virtual QWidget* View() = 0;
 
-    // Starts loading an address exactly as given (no scheme added, nothing trimmed).
+    // Starts loading an address read as an address bar reads a typed one: "192.0.2.11/" is
+    // "http://192.0.2.11/". An empty or unusable address gives NavigateError.
     virtual void Navigate(const QString& address) = 0;
 
     // The address of the current top-level document.

@@ -60,8 +60,8 @@ private:
     std::shared_ptr<TShared> m_shared;
 };
 
-// Passwords in a hash, for tests of the units that use a vault. SetAvailable(false) makes it behave
-// like a desktop without a keyring.
+// Passwords in a hash, for tests of the units that use a vault and for runs whose settings are thrown
+// away. SetAvailable(false) makes it behave like a desktop without a keyring.
 class TMemoryPasswordVault : public IPasswordVault
 {
 public:

@@ -106,10 +106,10 @@ private slots:
         QStringList titles;
         for (const QJsonValue& shown : notifications)
             titles << shown.toObject()["title"].toString();
-        // No keyring answers in the sandbox, so the user is told once where the password went.
-        QCOMPARE(titles, QStringList({"Retrieving Data", "Password storage", "Usage Summary for demo"}));
-        QCOMPARE(notifications[2].toObject()["timeout"].toInt(), 20);
-        QCOMPARE(notifications[2].toObject()["icon"].toString(), QString("information"));
+        // The demo's settings are thrown away: no word about where its password is kept.
+        QCOMPARE(titles, QStringList({"Retrieving Data", "Usage Summary for demo"}));
+        QCOMPARE(notifications[1].toObject()["timeout"].toInt(), 20);
+        QCOMPARE(notifications[1].toObject()["icon"].toString(), QString("information"));
         QVERIFY(report["messages"].toArray().isEmpty());
 
         // The last summary comes back from the settings file, without a check.
