@@ -193,8 +193,8 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     ui->rgMonth->SetColumns(2);
     ui->cmboPlan->addItems(UtilProcs::PlanNames());
     ui->cmboPlan->setCurrentIndex(-1);
-    ui->cmboAdminURL->addItems(PortalAddresses::DesignedAddressList());
-    ui->cmboAdminURL->setCurrentText(PortalAddresses::NewPortalRoot);
+    ui->cmboAdminURL->addItems(PortalAddresses::DesignedAddressList(m_env.newPortalRoot));
+    ui->cmboAdminURL->setCurrentText(m_env.newPortalRoot);
     ui->cmboAdminURL->lineEdit()->setCursorPosition(0);
     ui->JvLLAbout->setText(CreditsText());
     // The Summary page shows texts that come from portal pages: never as rich text.
@@ -605,7 +605,7 @@ void TfrmMain::BtnAdminDelClick()
 
 void TfrmMain::BtnLoadDefaultsClick()
 {
-    QString newPortal = PortalAddresses::NewPortalRoot;
+    QString newPortal = m_env.newPortalRoot;
     if (newPortal.endsWith(QLatin1Char('/')))
         newPortal.chop(1);
     ui->cmboAdminURL->clear();

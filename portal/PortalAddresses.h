@@ -19,10 +19,11 @@ inline const QStringList OldPortalAddresses = {
     QStringLiteral("http://203.0.113.31/"),  QStringLiteral("http://203.0.113.32/"),
 };
 
-// The designed list of the portal address box: the new portal first, then the old portals.
-inline QStringList DesignedAddressList()
+// The designed list of the portal address box: the new portal's root in force first, then the old
+// portals.
+inline QStringList DesignedAddressList(const QString& newPortalRoot)
 {
-    return QStringList{NewPortalRoot} + OldPortalAddresses;
+    return QStringList{newPortalRoot} + OldPortalAddresses;
 }
 
 } // namespace PortalAddresses

@@ -347,6 +347,19 @@ private slots:
         QCOMPARE(address->currentText(), PortalAddresses::OldPortalAddresses.first());
     }
 
+    // A mirror's root, or the demo's, stands in the list and in Load Defaults for the built-in one.
+    void portalAddressesFollowTheNewPortalRootInForce()
+    {
+        TFixture f;
+        const QString mirror = "http://selfcare.localhost:8123/";
+        auto frm = f.StartWith([&](TfrmMainEnv& env) { env.newPortalRoot = mirror; });
+        QComboBox* address = Find<QComboBox>(*frm, "cmboAdminURL");
+        QCOMPARE(address->itemText(0), mirror);
+        QCOMPARE(address->currentText(), mirror);
+        frm->BtnLoadDefaultsClick();
+        QCOMPARE(address->itemText(address->count() - 1), QString("http://selfcare.localhost:8123"));
+    }
+
     void aboutLinks()
     {
         TFixture f;
