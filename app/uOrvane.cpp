@@ -193,6 +193,9 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     ui->rgMonth->SetColumns(2);
     ui->cmboPlan->addItems(UtilProcs::PlanNames());
     ui->cmboPlan->setCurrentIndex(-1);
+    // Both lists change only through their buttons and SaveAccount, never by Enter in the box.
+    ui->eUserID->setInsertPolicy(QComboBox::NoInsert);
+    ui->cmboAdminURL->setInsertPolicy(QComboBox::NoInsert);
     ui->cmboAdminURL->addItems(PortalAddresses::DesignedAddressList(m_env.newPortalRoot));
     ui->cmboAdminURL->setCurrentText(m_env.newPortalRoot);
     ui->cmboAdminURL->lineEdit()->setCursorPosition(0);
@@ -420,7 +423,6 @@ void TfrmMain::SaveSettings()
     m_storage->WriteInteger(FormVersionPath, 0);
     m_passwords->Save(PassPath, CurrentPasswordVaultKey, ui->ePassword->text());
     SaveStoredProperties(*this, *m_storage);
-    m_savedSinceStart = true;
     emit SettingsSaved();
 }
 
@@ -576,9 +578,13 @@ void TfrmMain::eUserIDChange()
 
 void TfrmMain::sbDeleteClick()
 {
-    m_accounts->Delete(ui->eUserID->currentText());
-    if (const int selected = ui->eUserID->currentIndex();
-        selected >= 0 && ui->eUserID->itemText(selected) == ui->eUserID->currentText())
+    const QString userId = ui->eUserID->currentText();
+    m_accounts->Delete(userId);
+    // An ID completed as it was typed counts as picked from the list, like one chosen with the mouse.
+    int selected = ui->eUserID->currentIndex();
+    if (selected < 0 || ui->eUserID->itemText(selected) != userId)
+        selected = ui->eUserID->findText(userId, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (selected >= 0)
         ui->eUserID->removeItem(selected);
     ui->ePassword->clear();
     ui->eUserID->setCurrentIndex(-1);
@@ -717,8 +723,8 @@ void TfrmMain::OldPortalStep(const QString& url)
 
 void TfrmMain::FormDestroy()
 {
-    if (!m_savedSinceStart)
-        SaveSettings();
+    // Whatever changed since the last save is kept; the storage writes nothing that is already there.
+    SaveSettings();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -119,7 +119,7 @@ public:
     QString SettingsFileName() const { return m_settingsFileName; }
     TSettingsStorage& Settings() { return *m_storage; }
 
-    // The program ends: saves the settings unless a save happened since start-up.
+    // The program ends: saves what changed since the last save.
     void FormDestroy();
 
 signals:
@@ -179,5 +179,4 @@ private:
     // Runs the actions' update handlers while the window is visible, as an idle toolkit would.
     QTimer m_actionIdle;
     bool m_shownOnce = false;
-    bool m_savedSinceStart = false;
 };

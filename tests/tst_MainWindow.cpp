@@ -379,17 +379,12 @@ private slots:
         QVERIFY(f.frm.isVisible()); // no close request ran
         QCOMPARE(saves.count(), 0);
 
-        // At the end, saved only when nothing was saved since start-up.
+        // The end saves, also after an earlier save.
         f.frm.FormDestroy();
         QCOMPARE(saves.count(), 1);
+        f.frm.FormCloseQuery();
         f.frm.FormDestroy();
-        QCOMPARE(saves.count(), 1);
-
-        TWindowFixture g;
-        QSignalSpy gSaves(&g.frm, &TfrmMain::SettingsSaved);
-        g.frm.FormCloseQuery();
-        g.frm.FormDestroy();
-        QCOMPARE(gSaves.count(), 1);
+        QCOMPARE(saves.count(), 3);
     }
 
     void trayDoubleClickRunsUpdate()

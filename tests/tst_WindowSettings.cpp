@@ -20,6 +20,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,22 +420,66 @@ private slots:
         QCOMPARE(Find<QLabel>(*again, "lblAvg")->text(), QString("from beside"));
     }
 
-    void exitKeepsOnlyWhatWasSaved()
+    void exitKeepsChangesMadeAfterTheLastSave()
     {
         TFixture f;
         {
             auto frm = f.Start();
             frm->FormCloseQuery(); // saved
             Find<QCheckBox>(*frm, "cbMinimizeToTray")->setChecked(true);
-            frm->FormDestroy(); // Exit: a save happened since start-up, so none now
-        }
-        QVERIFY(f.FileBytes().contains("cbMinimizeToTray_Checked=FALSE"));
-        {
-            auto frm = f.Start();
-            Find<QCheckBox>(*frm, "cbMinimizeToTray")->setChecked(true);
-            frm->FormCloseQuery();
+            frm->FormDestroy(); // Exit
         }
         QVERIFY(f.FileBytes().contains("cbMinimizeToTray_Checked=TRUE"));
+        // Nothing changed: the file is not written again.
+        const QDateTime written = QFileInfo(f.SettingsFile()).lastModified();
+        QTest::qWait(20);
+        {
+            auto frm = f.Start();
+            frm->FormDestroy();
+        }
+        QCOMPARE(QFileInfo(f.SettingsFile()).lastModified(), written);
+    }
+
+    // Enter in the boxes does not add what was typed: IDs join the list through SaveAccount, and the
+    // portal addresses change only by their buttons.
+    void enterAddsNothingToTheLists()
+    {
+        TFixture f;
+        auto frm = f.Start();
+        for (const char* name : {"eUserID", "cmboAdminURL"}) {
+            QComboBox* box = Find<QComboBox>(*frm, name);
+            const int count = box->count();
+            for (const QString typed : {"typed", "  "}) {
+                box->lineEdit()->clear();
+                QTest::keyClicks(box->lineEdit(), typed);
+                QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+                QCOMPARE(box->count(), count);
+            }
+        }
+        frm->SaveSettings();
+        QVERIFY(!f.FileBytes().contains("typed"));
+    }
+
+    void deleteAfterInlineCompletionRemovesTheCompletedId()
+    {
+        TFixture f;
+        auto frm = f.Start();
+        QComboBox* userId = Find<QComboBox>(*frm, "eUserID");
+        for (const QString id : {"alpha", "beta"}) {
+            userId->setEditText(id);
+            Find<QLineEdit>(*frm, "ePassword")->setText("pw");
+            frm->SaveAccount();
+        }
+        userId->setCurrentIndex(-1);
+        // The drop-down completes only while the user types into it.
+        frm->activateWindow();
+        userId->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        TypeUserId(*frm, "al");
+        QCOMPARE(userId->currentText(), QString("alpha")); // completed as typed
+        frm->sbDeleteClick();
+        QCOMPARE(userId->count(), 1);
+        QCOMPARE(userId->itemText(0), QString("beta"));
     }
 };
 
