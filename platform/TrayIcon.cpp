@@ -35,7 +35,8 @@ TTrayIcon::~TTrayIcon() = default;
 
 void TTrayIcon::SetHint(const QString& hint)
 {
-    m_hint = Cut(hint, kMaxHintLength);
+    // The whole hint: the desktop's tooltips have room for every line of a summary.
+    m_hint = hint;
     m_tray->setToolTip(m_hint);
 }
 

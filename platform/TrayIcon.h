@@ -19,7 +19,6 @@ class TTrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMaxHintLength = 127;
     static constexpr int kMaxTitleLength = 63;
     static constexpr int kMaxTextLength = 255;
 

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(outcome.title, QString("Error"));
         QCOMPARE(outcome.text, text);
         QCOMPARE(outcome.icon, TNotifyIcon::Error);
-        QCOMPARE(frm->TrayIcon1().Hint(), text.left(127)); // the tray shows no more
+        QCOMPARE(frm->TrayIcon1().Hint(), text);
         QCOMPARE(Find<QTabWidget>(*frm, "pgControl")->currentWidget()->objectName(), QString("tsbrowser"));
     }
 

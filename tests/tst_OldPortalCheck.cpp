@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(frm->UsageRecord().Charged, QString("1.4"));
         QCOMPARE(frm->UsageRecord().LastUpdate, QString("2007-03-05 14:03:09"));
         QCOMPARE(Find<QComboBox>(*frm, "cmboPlan")->currentIndex(), 1); // detection off: the user's plan
-        QCOMPARE(frm->TrayIcon1().Hint(), f.notifications.Notifications().last().text.left(127));
+        QCOMPARE(frm->TrayIcon1().Hint(), f.notifications.Notifications().last().text);
         // The old walk leaves the Browser page in front.
         QCOMPARE(Find<QTabWidget>(*frm, "pgControl")->currentWidget()->objectName(), QString("tsbrowser"));
         QVERIFY(f.boxes.Entries().isEmpty());
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(outcome.title, QString("Error"));
         QCOMPARE(outcome.text, text);
         QCOMPARE(outcome.icon, TNotifyIcon::Error);
-        QCOMPARE(frm->TrayIcon1().Hint(), text.left(127));
+        QCOMPARE(frm->TrayIcon1().Hint(), text);
         QVERIFY(f.boxes.Entries().isEmpty());
         if (fault == TDemoFault::OldLoginWithoutUsername) {
             // Nothing was submitted, and the password was left alone.

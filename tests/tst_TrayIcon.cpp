@@ -14,8 +14,8 @@ private slots:
     void init();
     void cleanup();
 
-    void hintKeepsFirst127Characters_data();
-    void hintKeepsFirst127Characters();
+    void hintIsKeptWhole_data();
+    void hintIsKeptWhole();
     void notificationIsCutAndTimedInMilliseconds_data();
     void notificationIsCutAndTimedInMilliseconds();
     void hideToTrayAndShowFromTray();
@@ -48,25 +48,21 @@ void TestTrayIcon::cleanup()
     m_window.reset();
 }
 
-void TestTrayIcon::hintKeepsFirst127Characters_data()
+void TestTrayIcon::hintIsKeptWhole_data()
 {
     QTest::addColumn<QString>("hint");
-    QTest::addColumn<QString>("kept");
-    const QString full127 = QString(120, u'a') + QStringLiteral("1234567");
-    QTest::newRow("short") << QStringLiteral("Used 1.5 GB") << QStringLiteral("Used 1.5 GB");
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("exactly 127") << full127 << full127;
-    QTest::newRow("128") << full127 + u'8' << full127;
-    QTest::newRow("with line breaks") << QString(200, u'\n') << QString(127, u'\n');
-    // Half a surrogate pair would be no character at all.
-    QTest::newRow("pair across the cut")
-        << QString(126, u'a') + QStringLiteral("\U0001F600") << QString(126, u'a');
+    QTest::newRow("short") << QStringLiteral("Used 1.5 GB");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a summary's five lines")
+        << QStringLiteral("Summary for someone.with.a.long.id as of Dec 16,2026 00:30:04\nUsed : 1.71 GB\n"
+                          "Balance :489 MB\nBalance per Day: 31 MB\nRemaining Days: 16");
+    QTest::newRow("long, with a pair at the end") << QString(300, u'a') + QStringLiteral("\U0001F600");
 }
 
-void TestTrayIcon::hintKeepsFirst127Characters()
+void TestTrayIcon::hintIsKeptWhole()
 {
     QFETCH(QString, hint);
-    QFETCH(QString, kept);
+    const QString kept = hint;
     m_tray->SetHint(hint);
     QCOMPARE(m_tray->Hint(), kept);
     auto* systemTray = m_tray->findChild<QSystemTrayIcon*>();
