@@ -628,7 +628,7 @@ void TfrmMain::JvLLAboutLinkClick(int linkNumber, const QString& linkText)
         target = linkText;
     else if (linkNumber >= 0 && linkNumber < CreditLinks().size())
         target = CreditLinks().at(linkNumber).target;
-    m_env.shell->Open(target);
+    OpenAddress(target);
 }
 
 void TfrmMain::acnCheckUpdatesExecute()
@@ -637,12 +637,19 @@ void TfrmMain::acnCheckUpdatesExecute()
     const QString marker = QStringLiteral("Version: ");
     const qsizetype at = label.indexOf(marker, 0, Qt::CaseInsensitive);
     const QString version = at < 0 ? QString() : label.mid(at + marker.size()).trimmed();
-    m_env.shell->Open(AppTexts::HomePageAddress + QStringLiteral("?ver=") + version);
+    OpenAddress(AppTexts::HomePageAddress + QStringLiteral("?ver=") + version);
 }
 
 void TfrmMain::BtnDonateClick()
 {
-    m_env.shell->Open(AppTexts::DonationPageAddress);
+    OpenAddress(AppTexts::DonationPageAddress);
+}
+
+void TfrmMain::OpenAddress(const QString& target)
+{
+    if (!m_env.shell->Open(target))
+        m_env.messageBoxes->ShowMessage(
+            QStringLiteral("No program on this desktop could open the address:\n%1").arg(target));
 }
 
 IBrowser* TfrmMain::WB()

@@ -142,6 +142,8 @@ private:
 
     void TellPasswordStoredScrambled();
     void ShowErrorNotification(const QString& text);
+    // The desktop's "open"; says so, with the address, when nothing could take it.
+    void OpenAddress(const QString& target);
 
     class TPortalWindow;
 

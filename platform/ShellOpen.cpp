@@ -3,11 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void TDesktopShell::Open(const QString& target)
+bool TDesktopShell::Open(const QString& target)
 {
-    if (target.isEmpty())
-        return;
     const QUrl url(target, QUrl::TolerantMode);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    return !target.isEmpty() && url.isValid() && QDesktopServices::openUrl(url);
 }

@@ -8,26 +8,33 @@ class IShell
 {
 public:
     virtual ~IShell() = default;
-    virtual void Open(const QString& target) = 0;
+    // False when the desktop could not hand the target to any program.
+    virtual bool Open(const QString& target) = 0;
 };
 
-// Hands the target to the desktop. Nobody hears whether anything opened: a target that no program
-// takes is simply not opened.
+// Hands the target to the desktop.
 class TDesktopShell : public IShell
 {
 public:
-    void Open(const QString& target) override;
+    bool Open(const QString& target) override;
 };
 
-// Keeps the targets, in order, instead of opening them.
+// Keeps the targets, in order, instead of opening them; answers as told.
 class TRecordingShell : public IShell
 {
 public:
-    void Open(const QString& target) override { m_targets.append(target); }
+    bool Open(const QString& target) override
+    {
+        m_targets.append(target);
+        return m_opens;
+    }
 
     const QStringList& Targets() const { return m_targets; }
     void Clear() { m_targets.clear(); }
+    // Whether the desktop is to take the targets.
+    void SetOpens(bool opens) { m_opens = opens; }
 
 private:
     QStringList m_targets;
+    bool m_opens = true;
 };

@@ -361,6 +361,19 @@ private slots:
         QCOMPARE(address->itemText(address->count() - 1), QString("http://selfcare.localhost:8123"));
     }
 
+    void linkThatNothingOpensIsNamedInABox()
+    {
+        TFixture f;
+        f.shell.SetOpens(false);
+        auto frm = f.Start();
+        frm->acnCheckUpdates()->Execute();
+        QCOMPARE(f.boxes.Texts().size(), 1);
+        QVERIFY2(f.boxes.Texts().first().contains("https://tallivue.orvane.example/?ver="),
+                 qPrintable(f.boxes.Texts().first()));
+        Find<QPushButton>(*frm, "BtnDonate")->click();
+        QCOMPARE(f.boxes.Texts().size(), 2);
+    }
+
     void aboutLinks()
     {
         TFixture f;
