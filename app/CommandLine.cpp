@@ -17,6 +17,8 @@ std::optional<int> WholeNumber(const QString& text, int min, int max)
 
 } // namespace
 
+const QString ExecutableName = QStringLiteral("orvane-tallivue");
+
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -61,7 +63,13 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         option({"new-portal-root"}, "Address of the new portal's root, for a mirror or the demo.", "URL");
 
     TCommandLine result;
-    result.helpText = parser.helpText();
+    // Before the application exists the parser knows no program name.
+    result.helpText = parser.helpText().replace(QStringLiteral("<executable_name>"), ExecutableName);
+    for (const QString& argument : arguments) {
+        static const QStringList windowlessOptions{"--check", "--summary", "-h", "--help", "-v", "--version"};
+        if (windowlessOptions.contains(argument))
+            result.windowless = true;
+    }
     const auto fail = [&](const QString& error) {
         result.mode = TCommandLine::TMode::Error;
         result.error = error;
@@ -82,6 +90,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         result.mode = TCommandLine::TMode::Check;
     else if (parser.isSet(summary))
         result.mode = TCommandLine::TMode::Summary;
+
+    const bool checkOrSummary = parser.isSet(check) || parser.isSet(summary);
+    if (parser.isSet(json) && !checkOrSummary)
+        return fail(QStringLiteral("--json goes with --check or --summary."));
+    if (parser.isSet(timeout) && !checkOrSummary)
+        return fail(QStringLiteral("--timeout goes with --check."));
 
     result.demoOldPortal = parser.isSet(demoOld);
     result.demo = parser.isSet(demo) || result.demoOldPortal;

@@ -19,6 +19,9 @@ struct TCommandLine
     TMode mode = TMode::Run;
     QString error;
     QString helpText;
+    // The arguments ask for something that runs without the window (a check, the summary, the help or
+    // the version): such a run is never handed over to a running program, not even with an error.
+    bool windowless = false;
 
     bool demo = false;
     bool demoOldPortal = false; // the demo's old portal rather than its new one
@@ -33,6 +36,9 @@ struct TCommandLine
     std::optional<QString> settingsFile;
     std::optional<QString> newPortalRoot;
 };
+
+// The program's name on the command line.
+extern const QString ExecutableName;
 
 // Reads the arguments (without the program name).
 TCommandLine ParseCommandLine(const QStringList& arguments);

@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "Accounts.h"
 #include "AppInstances.h"
 #include "AppTexts.h"
 #include "BrowserLoader.h"
@@ -8,6 +9,7 @@
 #include "PasswordVault.h"
 #include "RadioGroup.h"
 #include "SessionEnd.h"
+#include "SettingsStorage.h"
 #include "SummaryReport.h"
 #include "TrayIcon.h"
 #include "uOrvane.h"
@@ -114,6 +116,20 @@ int RunCheck(TfrmMain& frm, const TRecordingNotifications& notifications, const 
     return ExitTimedOut;
 }
 
+// What stands in the way of printing the stored summary; empty when nothing does.
+QString WhyNoSummary(TfrmMain& frm, const TCommandLine& commandLine)
+{
+    const QString file = frm.SettingsFileName();
+    if (!QFileInfo::exists(file))
+        return QStringLiteral("The settings file %1 does not exist.").arg(file);
+    if (commandLine.userId && !frm.Settings().SectionExists(TAccounts::SectionOf(*commandLine.userId)))
+        return QStringLiteral("There is no saved account for the user ID \"%1\" in %2.")
+            .arg(*commandLine.userId, file);
+    if (frm.Settings().ReadRaw(QStringLiteral("frmMain\\lblUsgSumm_Caption")).value_or(QString()).isEmpty())
+        return QStringLiteral("No summary has been saved in %1 yet: run a check first.").arg(file);
+    return QString();
+}
+
 } // namespace
 
 int RunProgram(int argc, char** argv)
@@ -128,7 +144,17 @@ int RunProgram(int argc, char** argv)
         Print(stdout, AppTexts::FileVersion() + QLatin1Char('\n'));
         return 0;
     case TCommandLine::TMode::Error:
-        Print(stderr, commandLine.error + QStringLiteral("\n\n") + commandLine.helpText);
+        // A second start shows the running program whatever it was given, unless it was asked for
+        // something that runs on its own.
+        if (!commandLine.windowless) {
+            TAppInstances instances;
+            if (!instances.Register()) {
+                instances.SendCmdLine(arguments);
+                return 0;
+            }
+        }
+        Print(stderr,
+              commandLine.error + QStringLiteral("\nTry '%1 --help' for the options.\n").arg(ExecutableName));
         return ExitBadArguments;
     default:
         break;
@@ -164,11 +190,10 @@ int RunProgram(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        // What goes to the terminal is the summary and the errors, not the engine's start-up report.
-        if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
-            qputenv("QT_LOGGING_RULES",
-                    "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
     }
+    // What goes to the terminal is the summary and the errors, not the engine's start-up report.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
     PrepareApplicationForBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-tallivue"));
@@ -233,16 +258,29 @@ int RunProgram(int argc, char** argv)
 
     // Without a window: the settings come back as at a first showing, and nothing runs by itself.
     frmMain.tmrHide().stop();
+    if (commandLine.mode == TCommandLine::TMode::Summary) {
+        if (const QString why = WhyNoSummary(frmMain, commandLine); !why.isEmpty()) {
+            Print(stderr, why + QLatin1Char('\n'));
+            return ExitFailed;
+        }
+    }
     frmMain.acnList().RunGuarded([&] { frmMain.RestoreSettings(); });
     if (commandLine.demo)
         FillDemoAccount(frmMain, *demo, commandLine);
     ApplyOverrides(frmMain, commandLine, password);
 
     int exitCode = ExitShown;
-    if (commandLine.mode == TCommandLine::TMode::Check)
+    QString hint = frmMain.TrayIcon1().Hint();
+    if (commandLine.mode == TCommandLine::TMode::Check) {
         exitCode = RunCheck(frmMain, notifications, boxes, commandLine.timeoutSeconds);
+        hint = frmMain.TrayIcon1().Hint();
+    } else {
+        // The stored summary with the plan line and the hint that belong to it.
+        frmMain.ShowPlanInfo();
+        hint = frmMain.Settings().ReadRaw(SummaryHintPath).value_or(hint);
+    }
 
-    TSummaryReport report = CollectSummaryReport(frmMain, frmMain.TrayIcon1().Hint());
+    TSummaryReport report = CollectSummaryReport(frmMain, hint);
     report.notifications = notifications.Notifications();
     report.messages = boxes.Entries();
     if (commandLine.json)

@@ -416,6 +416,8 @@ void TfrmMain::ShowSummary(bool notify)
     if (isVisible())
         m_trayIcon->ShowFromTray();
     SaveSettings();
+    // In a section of its own after the window's, so that the command line can show it later.
+    m_storage->WriteString(SummaryHintPath, summary.Hint);
 }
 
 void TfrmMain::SaveSettings()

@@ -28,6 +28,9 @@ namespace Ui {
 class TfrmMain;
 }
 
+// Where the tray hint of the last summary is kept, for the command line's summary.
+inline const QString SummaryHintPath = QStringLiteral("Summary\\TrayHint");
+
 // What the main window takes from outside. Everything left empty gets the real thing.
 struct TfrmMainEnv
 {

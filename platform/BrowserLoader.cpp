@@ -78,10 +78,29 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-void QuietAboutLateAttribute(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// What the engine and Qt remark while the browser starts, known and harmless here: the shared
+// context is asked for late on purpose, the sandbox is off only where Chromium cannot have it, and
+// the engine draws in software without a GPU.
+void QuietAboutKnownRemarks(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (!message.contains(QLatin1String("AA_ShareOpenGLContexts")))
-        g_previousHandler(type, context, message);
+    static const QLatin1String known[] = {
+        QLatin1String("AA_ShareOpenGLContexts"),
+        QLatin1String("Sandboxing disabled by user."),
+        QLatin1String("No suitable graphics backend found"),
+    };
+    for (const QLatin1String& remark : known) {
+        if (message.contains(remark))
+            return;
+    }
+    g_previousHandler(type, context, message);
+}
+
+// The remarks come from loading the engine's library, creating the browser and its first page, so
+// the filter stays from the browser's first use on; every other message passes as before.
+void FilterKnownRemarks()
+{
+    if (!g_previousHandler)
+        g_previousHandler = qInstallMessageHandler(QuietAboutKnownRemarks);
 }
 
 // QtWebEngine draws through a context shared with the whole application. Asked for at start-up
@@ -92,9 +111,7 @@ void EnsureGlobalShareContext()
 {
     if (qt_gl_global_share_context())
         return;
-    g_previousHandler = qInstallMessageHandler(QuietAboutLateAttribute);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qInstallMessageHandler(g_previousHandler);
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->create();
@@ -109,7 +126,7 @@ IBrowser* LoadBrowser(const TBrowserOptions& options, QObject* parent, QString* 
     IBrowser* browser = nullptr;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         reason = QStringLiteral("The browser needs a QApplication.");
-    else if (IBrowserFactory* factory = Factory(&reason)) {
+    else if (FilterKnownRemarks(); IBrowserFactory* factory = Factory(&reason)) {
         EnsureGlobalShareContext();
         browser = factory->CreateBrowser(options, parent);
     }

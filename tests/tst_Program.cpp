@@ -52,7 +52,7 @@ private slots:
         QTest::addColumn<QString>("stdoutHas");
         QTest::addColumn<QString>("stderrHas");
         QTest::newRow("version") << QStringList{"--version"} << 0 << ORVANE_VERSION_TEXT << "";
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--version"
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: orvane-tallivue [options]"
                               << "";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
                                         << "frobnicate";
@@ -62,6 +62,12 @@ private slots:
                                            << "--plan";
         QTest::newRow("check and summary") << QStringList{"--check", "--summary"} << 2 << ""
                                            << "--summary";
+        QTest::newRow("json without check") << QStringList{"--json"} << 2 << ""
+                                            << "--json goes with --check or --summary.";
+        QTest::newRow("timeout without check") << QStringList{"--timeout", "5"} << 2 << ""
+                                               << "--timeout goes with --check.";
+        QTest::newRow("summary without a settings file") << QStringList{"--summary"} << 1 << ""
+                                                         << "does not exist";
         QTest::newRow("demo's old portal")
             << QStringList{"--demo-old-portal", "--check", "--auto-detect-plan"} << 0
             << "Plan Charge : 500.00"
@@ -81,8 +87,13 @@ private slots:
         QCOMPARE(process.exitCode(), exitCode);
         QVERIFY2(QString::fromLocal8Bit(process.readAllStandardOutput()).contains(stdoutHas),
                  qPrintable(stdoutHas));
-        QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).contains(stderrHas),
-                 qPrintable(stderrHas));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
+        if (exitCode == 2) {
+            // One line of what is wrong and where to look, not the whole help.
+            QVERIFY2(err.contains("Try 'orvane-tallivue --help' for the options."), qPrintable(err));
+            QVERIFY2(!err.contains("--new-portal-root"), qPrintable(err));
+        }
     }
 
     void demoCheckPrintsJsonThenSummaryReadsItBack()
@@ -120,6 +131,32 @@ private slots:
         const QString text = QString::fromLocal8Bit(summary.readAllStandardOutput());
         QVERIFY2(text.contains("Plan Charge : 250.00"), qPrintable(text));
         QVERIFY2(text.contains("Summary for demo"), qPrintable(text));
+        // With the plan line and the tray hint of that summary.
+        QVERIFY2(text.contains("Bandwidth Allowed:1024 MB"), qPrintable(text));
+        QVERIFY2(text.contains("Summary for demo as of "), qPrintable(text));
+
+        // What the summary cannot show is said, with exit code 1.
+        for (const auto& [args, why] :
+             {std::pair{QStringList{"--summary", "--settings", settings, "--user", "nobody"},
+                        QString("There is no saved account for the user ID \"nobody\"")},
+              std::pair{QStringList{"--summary", "--settings", sandbox.dir.path() + "/empty.ini"},
+                        QString("does not exist")}}) {
+            QProcess refused;
+            sandbox.Start(refused, args);
+            QVERIFY(refused.waitForFinished(30000));
+            QCOMPARE(refused.exitCode(), 1);
+            const QString err = QString::fromLocal8Bit(refused.readAllStandardError());
+            QVERIFY2(err.contains(why), qPrintable(err));
+        }
+        QFile empty(sandbox.dir.path() + "/empty.ini");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.write("[frmMain]\r\ncbAutoUpdate_Checked=FALSE\r\n");
+        empty.close();
+        QProcess none;
+        sandbox.Start(none, {"--summary", "--settings", empty.fileName()});
+        QVERIFY(none.waitForFinished(30000));
+        QCOMPARE(none.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(none.readAllStandardError()).contains("No summary has been saved"));
     }
 
     void checkAgainstARefusedPortFails()
@@ -179,6 +216,8 @@ private slots:
         QCOMPARE(check.exitCode(), exitCode);
         QVERIFY2(out.contains(stdoutHas), qPrintable(out));
         QVERIFY2(err.contains(stderrHas), qPrintable(err));
+        if (exitCode == 0) // nothing but the summary: the engine's start-up remarks stay out
+            QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
     void secondStartHandsOverAndEnds()
@@ -193,6 +232,12 @@ private slots:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        // Also with arguments the program does not know: they go to the running one, which shows.
+        QProcess unknown;
+        sandbox.Start(unknown, {"--frobnicate"});
+        QVERIFY(unknown.waitForFinished(10000));
+        QCOMPARE(unknown.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         // A crash of the first does not block the next start.
         ::kill(first.processId(), SIGKILL);
