@@ -28,10 +28,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -57,6 +59,25 @@ QIcon AppIcon()
     painter.drawLine(QPointF(32, 12), QPointF(48, 26));
     return QIcon(pixmap);
 }
+
+// Alt with a letter is for the window's shortcuts; in an edit box it would otherwise type the letter.
+class TNoAltTyping : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            if (mods == Qt::AltModifier && !key->text().isEmpty() && key->text().at(0).isPrint())
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The links of the About page's credits, numbered in their order in the text.
 struct TCreditLink
@@ -209,6 +230,18 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
 
     CreateActions();
     CreateTrayIcon();
+
+    auto* noAltTyping = new TNoAltTyping(this);
+    for (QLineEdit* box : {ui->eUserID->lineEdit(), ui->ePassword, ui->cmboAdminURL->lineEdit(),
+                           ui->cmboConnection->lineEdit()}) {
+        if (box)
+            box->installEventFilter(noAltTyping);
+    }
+    // An address set by the program shows from its start ("http://..."), not scrolled to its end.
+    connect(ui->cmboAdminURL, &QComboBox::editTextChanged, this, [this] {
+        if (!ui->cmboAdminURL->lineEdit()->hasFocus())
+            ui->cmboAdminURL->lineEdit()->setCursorPosition(0);
+    });
 
     m_tmrHide.setObjectName(QStringLiteral("tmrHide"));
     m_tmrHide.setInterval(500);
@@ -367,6 +400,31 @@ void TfrmMain::FillMonths()
         ui->rgMonth->AddItem(month);
     }
     ui->rgMonth->SetItemIndex(0);
+    ApplyTabOrder();
+}
+
+void TfrmMain::ApplyTabOrder()
+{
+    // Reading order: the login and the portal address on the left, the months, the plan and the
+    // buttons on the right, then the pages.
+    QList<QWidget*> order{ui->eUserID,         ui->sbDelete,    ui->ePassword,  ui->cmboAdminURL,
+                          ui->BtnLoadDefaults, ui->BtnAdminAdd, ui->BtnAdminDel};
+    for (QRadioButton* month : ui->rgMonth->findChildren<QRadioButton*>())
+        order.append(month);
+    order += {ui->cmboPlan,         ui->cbAutoDetectPlan,
+              ui->BtnUpdate,        ui->BtnHide,
+              ui->BtnExit,          ui->pgControl,
+              ui->cbAutoRun,        ui->cbAutoUpdate,
+              ui->cbMinimizeToTray, ui->cbEnableConnScheduler,
+              ui->cmboConnection,   ui->BtnRefreshRas,
+              ui->BtnConnect,       ui->BtnDisconnect,
+              ui->dtDisconnect1,    ui->dtReconnect1,
+              ui->dtDisconnect2,    ui->cbReconnect,
+              ui->dtReconnect2,     ui->BtnDefaultTimings,
+              ui->mRasLog,          ui->BtnHome,
+              ui->BtnDonate};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TfrmMain::ShowPlanInfo()

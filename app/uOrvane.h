@@ -139,6 +139,7 @@ private:
     void CreateActions();
     void CreateTrayIcon();
     void ApplySchedulerRule();
+    void ApplyTabOrder();
     // Connects a control's signal to a handler that runs under the error guard.
     template <typename Sender, typename Signal, typename Handler>
     void On(Sender* sender, Signal signal, Handler handler);

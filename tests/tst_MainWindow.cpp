@@ -7,8 +7,10 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -385,6 +387,56 @@ private slots:
         f.frm.FormCloseQuery();
         f.frm.FormDestroy();
         QCOMPARE(saves.count(), 3);
+    }
+
+    // Tab walks the top panel in reading order: the login and the address on the left, then the months,
+    // the plan and the buttons on the right.
+    void tabFollowsTheReadingOrder()
+    {
+        TWindowFixture f;
+        f.frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.frm));
+        f.Find<QComboBox>("eUserID")->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 24 && !visited.contains("BtnExit"); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && focus->objectName().isEmpty())
+                focus = focus->parentWidget(); // the edit box inside a drop-down
+            const QString name = qobject_cast<QRadioButton*>(focus) ? QString("month") : focus->objectName();
+            if (visited.isEmpty() || visited.last() != name)
+                visited << name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList expected{"eUserID",         "sbDelete",         "ePassword",   "cmboAdminURL",
+                                   "BtnLoadDefaults", "BtnAdminAdd",      "BtnAdminDel", "month",
+                                   "cmboPlan",        "cbAutoDetectPlan", "BtnUpdate",   "BtnHide",
+                                   "BtnExit"};
+        QCOMPARE(visited, expected);
+    }
+
+    // Alt with a letter is the window's: in an edit box it types nothing, and the shortcut still works.
+    void altLettersDoNotType()
+    {
+        TWindowFixture f;
+        f.frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.frm));
+        QLineEdit* password = f.Find<QLineEdit>("ePassword");
+        password->setFocus();
+        QTest::keyClicks(password, "pw");
+        QTest::keyClick(password, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(password->text(), QString("pw"));
+        QTest::keyClick(password, Qt::Key_H, Qt::AltModifier); // &Hide
+        QTRY_VERIFY(!f.frm.isVisible());
+        QCOMPARE(password->text(), QString("pw"));
+    }
+
+    void portalAddressShowsFromItsStart()
+    {
+        TWindowFixture f;
+        f.frm.show();
+        QComboBox* address = f.Find<QComboBox>("cmboAdminURL");
+        address->setEditText("https://selfcare.orvane.example/a/rather/long/path/to/the/portal/login/page/");
+        QCOMPARE(address->lineEdit()->cursorPosition(), 0);
     }
 
     void trayDoubleClickRunsUpdate()
