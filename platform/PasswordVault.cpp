@@ -1,13 +1,17 @@
 #include "PasswordVault.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <functional>
+#include <memory>
 
 #include <optional>
 #include <qt6keychain/keychain.h>
@@ -91,36 +95,61 @@ bool EnsureUsable(TState& state, const QDeadlineTimer& deadline)
     return state == TState::Usable;
 }
 
-// Runs a configured, not yet started job and waits for it until the deadline.
-TJobResult RunJob(QKeychain::Job* job, const QDeadlineTimer& deadline)
+// The keyring's jobs run on a thread of their own, so that a call can wait for its answer without an
+// event loop: nothing else of the program (timers, sockets, other handlers) runs while it waits.
+QObject* KeyringContext()
 {
+    static QObject* context = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("keyring"));
+        thread->start();
+        auto* object = new QObject;
+        object->moveToThread(thread);
+        qAddPostRoutine([] {
+            QThread* running = KeyringContext()->thread();
+            running->quit();
+            running->wait(1000);
+        });
+        return object;
+    }();
+    return context;
+}
+
+// What one job reports, handed from the keyring's thread to the waiting call.
+struct TJobHandOver
+{
+    QSemaphore finished;
     TJobResult result;
+};
+
+// Makes a job on the keyring's thread, starts it there and waits for it until the deadline. A job
+// that answers after that finds nobody waiting; the hand-over lives on until it is done.
+TJobResult RunJob(std::function<QKeychain::Job*()> makeJob, const QDeadlineTimer& deadline)
+{
     const qint64 left = deadline.remainingTime();
-    if (left <= 0) {
-        delete job;
-        return result;
-    }
-
-    QEventLoop loop;
-    // The loop is the context: a job that finishes after we gave up finds no connection left.
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        result.finished = true;
-        result.error = done->error();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            result.text = read->textData();
-        loop.quit();
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(int(left));
-
-    // Never delete a job that is still waiting: the keyring library keeps a raw pointer to it and
-    // answers late. It deletes itself once it finishes.
-    job->setAutoDelete(true);
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    if (left <= 0)
+        return {};
+    auto handOver = std::make_shared<TJobHandOver>();
+    QMetaObject::invokeMethod(
+        KeyringContext(),
+        [makeJob = std::move(makeJob), handOver] {
+            QKeychain::Job* job = makeJob();
+            // The keyring library keeps a raw pointer to a waiting job and answers late: the job
+            // deletes itself once it finishes, never before.
+            job->setAutoDelete(true);
+            QObject::connect(job, &QKeychain::Job::finished, job, [handOver](QKeychain::Job* done) {
+                handOver->result.finished = true;
+                handOver->result.error = done->error();
+                if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+                    handOver->result.text = read->textData();
+                handOver->finished.release();
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+    if (!handOver->finished.tryAcquire(1, int(left)))
+        return {};
+    return handOver->result;
 }
 
 } // namespace
@@ -153,9 +182,13 @@ template <typename TResult, typename TCall> TResult TPasswordVault::Run(TResult 
 TVaultRead TPasswordVault::Read(const QString& key)
 {
     return Run(TVaultRead{}, [&](const QDeadlineTimer& deadline) -> std::optional<TVaultRead> {
-        auto* job = new QKeychain::ReadPasswordJob(kService);
-        job->setKey(key);
-        const TJobResult result = RunJob(job, deadline);
+        const TJobResult result = RunJob(
+            [key] {
+                auto* job = new QKeychain::ReadPasswordJob(kService);
+                job->setKey(key);
+                return job;
+            },
+            deadline);
         if (result.finished && result.error == QKeychain::NoError)
             return TVaultRead{true, true, result.text};
         if (result.finished && result.error == QKeychain::EntryNotFound &&
@@ -168,10 +201,14 @@ TVaultRead TPasswordVault::Read(const QString& key)
 bool TPasswordVault::Write(const QString& key, const QString& password)
 {
     return Run(false, [&](const QDeadlineTimer& deadline) -> std::optional<bool> {
-        auto* job = new QKeychain::WritePasswordJob(kService);
-        job->setKey(key);
-        job->setTextData(password);
-        const TJobResult result = RunJob(job, deadline);
+        const TJobResult result = RunJob(
+            [key, password] {
+                auto* job = new QKeychain::WritePasswordJob(kService);
+                job->setKey(key);
+                job->setTextData(password);
+                return job;
+            },
+            deadline);
         if (result.finished && result.error == QKeychain::NoError)
             return true;
         return std::nullopt;
@@ -181,9 +218,13 @@ bool TPasswordVault::Write(const QString& key, const QString& password)
 bool TPasswordVault::Remove(const QString& key)
 {
     return Run(false, [&](const QDeadlineTimer& deadline) -> std::optional<bool> {
-        auto* job = new QKeychain::DeletePasswordJob(kService);
-        job->setKey(key);
-        const TJobResult result = RunJob(job, deadline);
+        const TJobResult result = RunJob(
+            [key] {
+                auto* job = new QKeychain::DeletePasswordJob(kService);
+                job->setKey(key);
+                return job;
+            },
+            deadline);
         if (result.finished &&
             (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound))
             return true;

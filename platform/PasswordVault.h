@@ -31,7 +31,8 @@ public:
 };
 
 // The desktop's keyring (Secret Service) through QtKeychain. Each call returns within the time-out;
-// while it waits, timers and sockets of the program run, user input waits. After the keyring fails
+// while it waits nothing else of the program runs, so a slow keyring delays the program but never
+// lets a timer or another handler in between. After the keyring fails
 // once it is left alone for the rest of the run, so that a missing or hung keyring costs one time-out,
 // not one per call.
 class TPasswordVault : public IPasswordVault

@@ -41,7 +41,7 @@ private slots:
     void roundTrips_data();
     void roundTrips();
     void missingKeyIsAnAnswer();
-    void callDuringWaitDoesNotNest();
+    void callWaitsWithoutLettingAnythingElseIn();
     void silentKeyringCostsOneTimeout_data();
     void silentKeyringCostsOneTimeout();
     void lockedCollectionIsNotAnAnswer();
@@ -223,34 +223,23 @@ void TestPasswordVault::missingKeyIsAnAnswer()
     QVERIFY(vault.Remove(QStringLiteral("abcd")));
 }
 
-// Other events run while a call waits; one that calls the vault again gets no answer instead of a
-// second wait inside the first, and the first call is not disturbed.
-void TestPasswordVault::callDuringWaitDoesNotNest()
+// A call waits for the keyring without an event loop: a timer due meanwhile fires only after the
+// call, so no other handler can run in between (nor call the vault again).
+void TestPasswordVault::callWaitsWithoutLettingAnythingElseIn()
 {
     TPasswordVault vault;
     QVERIFY(vault.Write(QStringLiteral("abc"), QStringLiteral("secret")));
 
-    bool innerRan = false;
-    TVaultRead innerRead;
-    bool innerWrite = true;
-    qint64 innerMs = -1;
-    QTimer::singleShot(0, this, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        innerRead = vault.Read(QStringLiteral("abc"));
-        innerWrite = vault.Write(QStringLiteral("abc"), QStringLiteral("changed"));
-        innerMs = clock.elapsed();
-        innerRan = true;
-    });
-    const TVaultRead outer = vault.Read(QStringLiteral("abc"));
-
-    QVERIFY2(innerRan, "the timer did not fire while the vault waited");
-    QVERIFY(!innerRead.answered);
-    QVERIFY(!innerWrite);
-    QVERIFY(innerMs < 100);
-    QVERIFY(outer.answered);
-    QCOMPARE(outer.password, QStringLiteral("secret"));
-    QVERIFY(vault.Available());
+    bool timerRan = false;
+    QTimer::singleShot(0, this, [&] { timerRan = true; });
+    const TVaultRead read = vault.Read(QStringLiteral("abc"));
+    QVERIFY(!timerRan);
+    QVERIFY(read.answered);
+    QCOMPARE(read.password, QStringLiteral("secret"));
+    QVERIFY(vault.Write(QStringLiteral("abc"), QStringLiteral("changed")));
+    QVERIFY(!timerRan);
+    QTRY_VERIFY(timerRan);
+    QCOMPARE(vault.Read(QStringLiteral("abc")).password, QStringLiteral("changed"));
     QVERIFY(vault.Remove(QStringLiteral("abc")));
 }
 
