@@ -6,8 +6,12 @@
 #include "BrowserLoader.h"
 #include "Cipher.h"
 #include "DesktopFolders.h"
+#include "DialControl.h"
+#include "Dialer.h"
 #include "MessageBoxes.h"
+#include "NetworkManagerDialer.h"
 #include "NewPortalFlow.h"
+#include "NightScheduler.h"
 #include "OldPortalFlow.h"
 #include "PageDispatch.h"
 #include "Passwords.h"
@@ -130,6 +134,41 @@ const QString MissingLoginText = QStringLiteral("Please enter a valid username a
 
 constexpr int ActionIdleIntervalMs = 500;
 
+// The night scheduler's view of the window: the four time pickers, the second reconnect's check box
+// and the two actions, run like a click.
+class TSchedulerSeat : public INightSchedulerWindow
+{
+public:
+    TSchedulerSeat(const Ui::TfrmMain& ui, TAction& connect, TAction& disconnect)
+        : m_ui(ui), m_connect(connect), m_disconnect(disconnect)
+    {}
+
+    QDateTime Time(TScheduleTime which) const override { return Picker(m_ui, which)->dateTime(); }
+    bool SecondReconnectWanted() const override { return m_ui.cbReconnect->isChecked(); }
+    void RunDisconnect() override { m_disconnect.Execute(); }
+    void RunConnect() override { m_connect.Execute(); }
+
+    static QDateTimeEdit* Picker(const Ui::TfrmMain& ui, TScheduleTime which)
+    {
+        switch (which) {
+        case TScheduleTime::Disconnect1:
+            return ui.dtDisconnect1;
+        case TScheduleTime::Reconnect1:
+            return ui.dtReconnect1;
+        case TScheduleTime::Disconnect2:
+            return ui.dtDisconnect2;
+        case TScheduleTime::Reconnect2:
+            break;
+        }
+        return ui.dtReconnect2;
+    }
+
+private:
+    const Ui::TfrmMain& m_ui;
+    TAction& m_connect;
+    TAction& m_disconnect;
+};
+
 } // namespace
 
 // The window as the portal walks see it: its controls read at the moment of use.
@@ -228,6 +267,7 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     disclaimer.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
     ui->lblDisClaimer->setPalette(disclaimer);
 
+    CreateDialer();
     CreateActions();
     CreateTrayIcon();
 
@@ -248,6 +288,7 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     On(&m_tmrHide, &QTimer::timeout, [this] { tmrHideTimer(); });
     m_tmrScheduler.setObjectName(QStringLiteral("tmrScheduler"));
     m_tmrScheduler.setInterval(59000);
+    On(&m_tmrScheduler, &QTimer::timeout, [this] { tmrSchedulerTimer(); });
     m_actionIdle.setInterval(ActionIdleIntervalMs);
     connect(&m_actionIdle, &QTimer::timeout, m_actions, &TActionList::UpdateAll);
 
@@ -267,6 +308,7 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     On(ui->BtnAdminDel, &QPushButton::clicked, [this] { BtnAdminDelClick(); });
     On(ui->BtnLoadDefaults, &QPushButton::clicked, [this] { BtnLoadDefaultsClick(); });
     On(ui->BtnDonate, &QPushButton::clicked, [this] { BtnDonateClick(); });
+    On(ui->BtnDefaultTimings, &QPushButton::clicked, [this] { BtnDefaultTimingsClick(); });
     // Opening the Browser page by hand brings the browser; the program's own page changes do not.
     connect(ui->pgControl->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
         if (ui->pgControl->widget(index) == ui->tsbrowser)
@@ -317,6 +359,11 @@ void TfrmMain::CreateActions()
     m_acnExit->SetOnExecute([this] { acnExitExecute(); });
     m_acnCheckUpdates->SetOnExecute([this] { acnCheckUpdatesExecute(); });
     m_acnUpdate->SetOnExecute([this] { acnUpdateExecute(); });
+    m_acnConnect->SetOnUpdate([this](TAction& action) { acnConnectUpdate(action); });
+    m_acnConnect->SetOnExecute([this] { acnConnectExecute(); });
+    m_acnDisconnect->SetOnUpdate([this](TAction& action) { acnDisconnectUpdate(action); });
+    m_acnDisconnect->SetOnExecute([this] { acnDisconnectExecute(); });
+    m_acnRasRefresh->SetOnExecute([this] { acnRasRefreshExecute(); });
 
     m_actions->Bind(ui->BtnUpdate, m_acnUpdate);
     m_actions->Bind(ui->BtnHide, m_acnHide);
@@ -325,6 +372,24 @@ void TfrmMain::CreateActions()
     m_actions->Bind(ui->BtnConnect, m_acnConnect);
     m_actions->Bind(ui->BtnDisconnect, m_acnDisconnect);
     m_actions->Bind(ui->BtnHome, m_acnCheckUpdates);
+}
+
+void TfrmMain::CreateDialer()
+{
+    IDialer* dialer = m_env.dialer;
+    if (!dialer) {
+        m_ownDialer = CreateSystemDialer();
+        dialer = m_ownDialer.get();
+    }
+    m_dialControl = std::make_unique<TDialControl>(
+        *dialer, m_env.now, m_regional, [this](const QString& line) { ui->mRasLog->appendPlainText(line); });
+    On(dialer, &IDialer::ConnectDevice, [this] { JvRasDialConnectDevice(); });
+    On(dialer, &IDialer::Authenticated, [this] { JvRasDialAuthenticated(); });
+    On(dialer, &IDialer::Connected, [this] { JvRasDialConnected(); });
+    On(dialer, &IDialer::Disconnected, [this] { JvRasDialDisconnected(); });
+    connect(dialer, &IDialer::DialRefused, this, [this](const QString& entryName, const QString& reason) {
+        m_actions->RunGuarded([&] { JvRasDialRefused(entryName, reason); });
+    });
 }
 
 void TfrmMain::CreateTrayIcon()
@@ -786,6 +851,77 @@ void TfrmMain::OldPortalStep(const QString& url)
 {
     WB();
     m_oldPortal->Step(url);
+}
+
+void TfrmMain::acnConnectUpdate(TAction& action)
+{
+    action.setEnabled(m_dialControl->CanConnect(ui->cmboConnection->currentText()));
+}
+
+void TfrmMain::acnConnectExecute()
+{
+    m_dialControl->Connect(ui->cmboConnection->currentText());
+}
+
+void TfrmMain::acnDisconnectUpdate(TAction& action)
+{
+    action.setEnabled(m_dialControl->CanDisconnect());
+}
+
+void TfrmMain::acnDisconnectExecute()
+{
+    m_dialControl->Disconnect();
+}
+
+void TfrmMain::acnRasRefreshExecute()
+{
+    const TDialControl::TRefreshed refreshed = m_dialControl->Refresh(ui->cmboConnection->currentText());
+    // The program's own change of the list and text raises no change handler.
+    const QSignalBlocker quiet(ui->cmboConnection);
+    ui->cmboConnection->clear();
+    ui->cmboConnection->addItems(refreshed.items);
+    ui->cmboConnection->setCurrentIndex(ui->cmboConnection->findText(refreshed.text, Qt::MatchExactly));
+    ui->cmboConnection->setEditText(refreshed.text);
+}
+
+void TfrmMain::JvRasDialConnectDevice()
+{
+    m_dialControl->LogConnectDevice();
+}
+
+void TfrmMain::JvRasDialAuthenticated()
+{
+    m_dialControl->LogAuthenticated();
+}
+
+void TfrmMain::JvRasDialConnected()
+{
+    m_dialControl->LogConnected();
+}
+
+void TfrmMain::JvRasDialDisconnected()
+{
+    m_dialControl->LogDisconnected();
+}
+
+void TfrmMain::JvRasDialRefused(const QString& entryName, const QString& reason)
+{
+    m_dialControl->LogDialRefused(entryName, reason);
+}
+
+void TfrmMain::tmrSchedulerTimer()
+{
+    TSchedulerSeat seat(*ui, *m_acnConnect, *m_acnDisconnect);
+    NightSchedulerTick(seat, m_env.now);
+}
+
+void TfrmMain::BtnDefaultTimingsClick()
+{
+    // Each picker keeps its date.
+    for (const auto& [which, time] : DefaultTimings()) {
+        QDateTimeEdit* picker = TSchedulerSeat::Picker(*ui, which);
+        picker->setDateTime(QDateTime(picker->date(), time));
+    }
 }
 
 void TfrmMain::FormDestroy()

@@ -12,6 +12,8 @@
 #include <QWidget>
 
 class IBrowser;
+class IDialer;
+class TDialControl;
 class IMessageBoxes;
 class INotificationSink;
 class IPasswordVault;
@@ -48,6 +50,7 @@ struct TfrmMainEnv
     // Makes the embedded browser when it is first needed; the browser plugin by default. Returns
     // nullptr with the reason when there is none.
     std::function<IBrowser*(QObject* parent, QString* error)> createBrowser;
+    IDialer* dialer = nullptr; // NetworkManager on the system bus by default
 };
 
 // The program's one window: it lives in the tray, holds every control, and its handlers are the
@@ -110,6 +113,18 @@ public:
     void WBNavigateError(const QString& url, int statusCode);
     void NewPortalStep(const QString& url);
     void OldPortalStep(const QString& url);
+    void acnConnectUpdate(TAction& action);
+    void acnConnectExecute();
+    void acnDisconnectUpdate(TAction& action);
+    void acnDisconnectExecute();
+    void acnRasRefreshExecute();
+    void JvRasDialConnectDevice();
+    void JvRasDialAuthenticated();
+    void JvRasDialConnected();
+    void JvRasDialDisconnected();
+    void JvRasDialRefused(const QString& entryName, const QString& reason);
+    void tmrSchedulerTimer();
+    void BtnDefaultTimingsClick();
 
     // The embedded browser, made on first use (the first Update, or the Browser page opened).
     IBrowser* WB();
@@ -140,6 +155,7 @@ private:
     void CreateTrayIcon();
     void ApplySchedulerRule();
     void ApplyTabOrder();
+    void CreateDialer();
     // Connects a control's signal to a handler that runs under the error guard.
     template <typename Sender, typename Signal, typename Handler>
     void On(Sender* sender, Signal signal, Handler handler);
@@ -169,6 +185,8 @@ private:
     std::unique_ptr<TAccounts> m_accounts;
     std::unique_ptr<Ui::TfrmMain> ui;
     std::unique_ptr<IMessageBoxes> m_ownMessageBoxes;
+    std::unique_ptr<IDialer> m_ownDialer;
+    std::unique_ptr<TDialControl> m_dialControl;
     TActionList* m_actions = nullptr;
     TAction* m_acnUpdate = nullptr;
     TAction* m_acnHide = nullptr;

@@ -12,3 +12,7 @@ orvane_add_qtest(tst_NewPortalCheck SOURCES tst_NewPortalCheck.cpp LIBS app demo
 add_dependencies(tst_NewPortalCheck orvane-browser)
 orvane_add_qtest(tst_OldPortalCheck SOURCES tst_OldPortalCheck.cpp LIBS app demo)
 add_dependencies(tst_OldPortalCheck orvane-browser)
+orvane_add_qtest(tst_WindowDialer SOURCES tst_WindowDialer.cpp LIBS app DBUS)
+orvane_add_qtest(tst_DialerProgram SOURCES tst_DialerProgram.cpp LIBS Qt6::Core Qt6::DBus DBUS)
+target_compile_definitions(tst_DialerProgram PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:orvane-tallivue>")
+add_dependencies(tst_DialerProgram orvane-tallivue)
