@@ -28,11 +28,13 @@
 #include "UtilProcs.h"
 #include "ValueForms.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -416,6 +418,9 @@ void TfrmMain::CreateTrayIcon()
     if (m_env.notifications)
         m_trayIcon->SetNotificationSink(m_env.notifications);
     m_trayIcon->SetApplicationName(AppTexts::DisplayName);
+    if (m_env.desktop)
+        m_trayIcon->SetDesktopOffer(*m_env.desktop);
+    connect(m_trayIcon, &TTrayIcon::Undelivered, this, &TfrmMain::ShowMessageBar);
     m_trayIcon->SetIcon(windowIcon());
     m_trayIcon->SetPopupMenu(m_ppMenu);
     m_trayIcon->SetHint(AppTexts::ApplicationTitle);
@@ -833,6 +838,33 @@ void TfrmMain::WBDocumentComplete(const QString& url)
 void TfrmMain::WBNavigateError(const QString&, int)
 {
     ShowErrorNotification(ConnectionErrorText);
+}
+
+void TfrmMain::ShowMessageBar(const TTrayNotification& notification)
+{
+    if (!isVisible())
+        return;
+    if (!m_messageBar) {
+        m_messageBar = new QLabel(this);
+        m_messageBar->setObjectName(QStringLiteral("lblMessageBar"));
+        m_messageBar->setTextFormat(Qt::PlainText); // texts may come from portal pages
+        m_messageBar->setWordWrap(true);
+        m_messageBar->setAutoFillBackground(true);
+        m_messageBar->setFrameShape(QFrame::Box);
+        m_messageBar->setMargin(4);
+        QPalette palette = m_messageBar->palette();
+        palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        m_messageBar->setPalette(palette);
+        m_messageBar->setGeometry(8, height() - 52, width() - 16, 44);
+        m_messageBarTimer.setSingleShot(true);
+        connect(&m_messageBarTimer, &QTimer::timeout, m_messageBar, &QWidget::hide);
+    }
+    m_messageBar->setText(notification.title + QStringLiteral(": ") +
+                          QString(notification.text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    m_messageBar->raise();
+    m_messageBar->show();
+    m_messageBarTimer.start(std::max(notification.timeoutMs, 5000));
 }
 
 void TfrmMain::ShowErrorNotification(const QString& text)

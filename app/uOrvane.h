@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "RegionalSettings.h"
+#include "TrayIcon.h"
 #include "UtilProcs.h"
 
 #include <functional>
@@ -23,6 +24,7 @@ class TNewPortalFlow;
 class TOldPortalFlow;
 class TPasswordKeeper;
 class TSettingsStorage;
+class QLabel;
 class QMenu;
 class TTrayIcon;
 
@@ -50,6 +52,8 @@ struct TfrmMainEnv
     // Makes the embedded browser when it is first needed; the browser plugin by default. Returns
     // nullptr with the reason when there is none.
     std::function<IBrowser*(QObject* parent, QString* error)> createBrowser;
+    // What the desktop offers the tray icon; the real desktop's by default.
+    std::optional<TDesktopOffer> desktop;
     IDialer* dialer = nullptr; // NetworkManager on the system bus by default
 };
 
@@ -162,6 +166,8 @@ private:
 
     void TellPasswordStoredScrambled();
     void ShowErrorNotification(const QString& text);
+    // A notification that nothing on the desktop could show, in a bar over the pages.
+    void ShowMessageBar(const TTrayNotification& notification);
     // The desktop's "open"; says so, with the address, when nothing could take it.
     void OpenAddress(const QString& target);
 
@@ -198,6 +204,8 @@ private:
     TAction* m_acnCheckUpdates = nullptr;
     QMenu* m_ppMenu = nullptr;
     TTrayIcon* m_trayIcon = nullptr;
+    QLabel* m_messageBar = nullptr;
+    QTimer m_messageBarTimer;
     QTimer m_tmrHide;
     QTimer m_tmrScheduler;
     // Runs the actions' update handlers while the window is visible, as an idle toolkit would.

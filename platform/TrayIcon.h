@@ -8,10 +8,26 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
 class QWidget;
+
+// What the desktop offers the icon, asked each time it matters, so that a tray or a notification
+// server that comes or goes later is noticed.
+struct TDesktopOffer
+{
+    std::function<bool()> trayHost;           // an area that shows the icon
+    std::function<bool()> statusNotifierHost; // a host that reports a click as an activation
+    std::function<bool()> notificationServer; // org.freedesktop.Notifications answers
+
+    // The desktop this program runs on.
+    static TDesktopOffer System();
+};
+
+// Whether a StatusNotifierItem host has registered with the watcher on the bus.
+bool StatusNotifierHostRegistered(const QDBusConnection& bus);
 
 // The main window's icon in the notification area: hint, notifications, popup menu, and the window's
 // life in the tray (minimising hides the window there instead).
@@ -44,9 +60,14 @@ public:
     void SetIcon(const QIcon& icon);
     void SetPopupMenu(QMenu* menu);
 
+    void SetDesktopOffer(TDesktopOffer offer) { m_offer = std::move(offer); }
+
 signals:
+    // A double click, or a click where the tray host reports clicks only as activations.
     void DblClick();
     void MinimizeToTray();
+    // A notification that neither the tray nor the desktop could show.
+    void Undelivered(const TTrayNotification& notification);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,4 +82,6 @@ private:
     QString m_appName;
     INotificationSink* m_sink = nullptr;
     std::unique_ptr<TDesktopNotifications> m_desktop;
+    TDesktopOffer m_offer = TDesktopOffer::System();
+    bool m_toldNoTray = false;
 };

@@ -70,6 +70,8 @@ struct TFixture
         env.configHome = ConfigHome();
         env.executablePath = ExecutablePath();
         env.cipherKey = Key;
+        // A desktop with a classic tray and a notification server, whatever this machine has.
+        env.desktop = TDesktopOffer{[] { return true; }, [] { return false; }, [] { return true; }};
         return env;
     }
 

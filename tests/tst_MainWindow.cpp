@@ -439,6 +439,27 @@ private slots:
         QCOMPARE(address->lineEdit()->cursorPosition(), 0);
     }
 
+    // With neither a tray nor a notification server, what would have been a notification shows in a
+    // bar over the pages while the window is on screen.
+    void undeliveredNotificationShowsInTheWindow()
+    {
+        TWindowFixture f;
+        TTrayIcon& tray = f.frm.TrayIcon1();
+        tray.SetNotificationSink(nullptr);
+        tray.SetDesktopOffer({[] { return false; }, [] { return false; }, [] { return false; }});
+        tray.ShowNotification("Hidden", "nobody sees this", TNotifyIcon::Information, 10);
+        QVERIFY(!f.frm.findChild<QLabel*>("lblMessageBar"));
+
+        f.frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.frm));
+        tray.ShowNotification("Error", "Could not access <b>site</b>. \r\nPlease retry.", TNotifyIcon::Error,
+                              10);
+        QLabel* bar = f.frm.findChild<QLabel*>("lblMessageBar");
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->text(), QString("Error: Could not access <b>site</b>.  Please retry."));
+        QCOMPARE(bar->textFormat(), Qt::PlainText);
+    }
+
     void trayDoubleClickRunsUpdate()
     {
         TWindowFixture f;

@@ -40,6 +40,7 @@ private slots:
     void onlyNewestWaitsForCallInFlight();
     void noDaemonShowsNothingAndRecovers();
     void trayWithoutHostUsesDesktopNotifications();
+    void desktopOfferAsksTheBus();
 
 private:
     void StartDaemon(const QString& capabilities = QString());
@@ -220,6 +221,41 @@ void TestNotifications::trayWithoutHostUsesDesktopNotifications()
     QCOMPARE(args.value(3).toString(), QString(63, u't'));
     QCOMPARE(args.value(4).toString(), QStringLiteral("a\nb"));
     QCOMPARE(args.value(7).toInt(), 10000);
+}
+
+// Whether a notification server answers, and whether the tray host is a StatusNotifierItem host, as
+// the bus tells.
+void TestNotifications::desktopOfferAsksTheBus()
+{
+    const TDesktopOffer offer = TDesktopOffer::System();
+    QVERIFY(!offer.notificationServer());
+    QVERIFY(!offer.statusNotifierHost());
+    StartDaemon();
+    QVERIFY(offer.notificationServer());
+
+    QProcess watcher;
+    watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watcher.start(QStringLiteral(ORVANE_SYSTEM_PYTHON),
+                  {"-m", "dbusmock", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                   "org.kde.StatusNotifierWatcher"});
+    QVERIFY(watcher.waitForStarted());
+    const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherName),
+                             15000);
+    const auto setHost = [&](const char* interface, const char* method, bool registered) {
+        QDBusMessage set =
+            QDBusMessage::createMethodCall(watcherName, "/StatusNotifierWatcher", interface, method);
+        set << watcherName << QStringLiteral("IsStatusNotifierHostRegistered")
+            << QVariant::fromValue(QDBusVariant(registered));
+        return QDBusConnection::sessionBus().call(set).type() == QDBusMessage::ReplyMessage;
+    };
+    // A watcher without a host is no StatusNotifierItem tray.
+    QVERIFY(setHost("org.freedesktop.DBus.Mock", "AddProperty", false));
+    QVERIFY(!offer.statusNotifierHost());
+    QVERIFY(setHost("org.freedesktop.DBus.Properties", "Set", true));
+    QVERIFY(offer.statusNotifierHost());
+    watcher.terminate();
+    QVERIFY(watcher.waitForFinished(5000));
 }
 
 QTEST_MAIN(TestNotifications)

@@ -22,8 +22,18 @@ private slots:
     void showFromTrayRestoresMinimisedWindow();
     void minimiseGoesToTray();
     void doubleClickOnly();
+    void statusNotifierHostActivatesOnClick();
+    void withoutTrayMinimiseIsPlainAndHideTellsOnce();
+    void notificationNobodyCanShowIsUndelivered();
 
 private:
+    // A desktop that offers what the test says.
+    static TDesktopOffer Offer(bool trayHost, bool statusNotifierHost, bool notificationServer)
+    {
+        return {[=] { return trayHost; }, [=] { return statusNotifierHost; },
+                [=] { return notificationServer; }};
+    }
+
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<TTrayIcon> m_tray;
     TRecordingNotifications m_notifications;
@@ -40,6 +50,7 @@ void TestTrayIcon::init()
     m_tray->SetIconVisible(true);
     m_notifications.Clear();
     m_tray->SetNotificationSink(&m_notifications);
+    m_tray->SetDesktopOffer(Offer(true, false, true)); // a classic tray
 }
 
 void TestTrayIcon::cleanup()
@@ -171,6 +182,56 @@ void TestTrayIcon::doubleClickOnly()
     QCOMPARE(spy.count(), 0);
     emit systemTray->activated(QSystemTrayIcon::DoubleClick);
     QCOMPARE(spy.count(), 1);
+}
+
+void TestTrayIcon::statusNotifierHostActivatesOnClick()
+{
+    m_tray->SetDesktopOffer(Offer(true, true, true));
+    QSignalSpy spy(m_tray.get(), &TTrayIcon::DblClick);
+    auto* systemTray = m_tray->findChild<QSystemTrayIcon*>();
+    emit systemTray->activated(QSystemTrayIcon::Trigger);
+    QCOMPARE(spy.count(), 1);
+    emit systemTray->activated(QSystemTrayIcon::Context);
+    emit systemTray->activated(QSystemTrayIcon::MiddleClick);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestTrayIcon::withoutTrayMinimiseIsPlainAndHideTellsOnce()
+{
+    m_tray->SetDesktopOffer(Offer(false, false, true));
+    m_tray->SetApplicationName("Orvane Tallivue");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QSignalSpy minimizeSpy(m_tray.get(), &TTrayIcon::MinimizeToTray);
+    m_window->showMinimized();
+    QTest::qWait(50);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isMinimized());
+    QCOMPARE(minimizeSpy.count(), 0);
+    QVERIFY(m_notifications.Notifications().isEmpty());
+
+    m_tray->ShowFromTray();
+    m_tray->HideToTray();
+    QVERIFY(!m_window->isVisible());
+    m_tray->ShowFromTray();
+    m_tray->HideToTray();
+    QCOMPARE(m_notifications.Notifications().size(), 1);
+    const TTrayNotification told = m_notifications.Notifications().first();
+    QCOMPARE(told.title, QString("Orvane Tallivue"));
+    QVERIFY2(told.text.contains("still running") && told.text.contains("start the program again"),
+             qPrintable(told.text));
+}
+
+void TestTrayIcon::notificationNobodyCanShowIsUndelivered()
+{
+    m_tray->SetNotificationSink(nullptr);
+    m_tray->SetDesktopOffer(Offer(false, false, false));
+    QSignalSpy undelivered(m_tray.get(), &TTrayIcon::Undelivered);
+    m_tray->ShowNotification("Error", "Could not access", TNotifyIcon::Error, 10);
+    QCOMPARE(undelivered.count(), 1);
+    const auto shown = undelivered.first().first().value<TTrayNotification>();
+    QCOMPARE(shown.text, QString("Could not access"));
+    QCOMPARE(shown.timeoutMs, 10000);
 }
 
 QTEST_MAIN(TestTrayIcon)
