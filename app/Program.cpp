@@ -103,8 +103,10 @@ int RunCheck(TfrmMain& frm, const TRecordingNotifications& notifications, const 
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(timeoutSeconds) * 1000) {
-        if (!boxes.Entries().isEmpty())
-            return ExitFailed;
+        for (const TRecordingMessageBoxes::TEntry& box : boxes.Entries()) {
+            if (!box.page) // a page's own dialog does not end the check
+                return ExitFailed;
+        }
         for (const TTrayNotification& shown : notifications.Notifications()) {
             if (shown.title == QLatin1String("Error"))
                 return ExitFailed;
@@ -288,10 +290,17 @@ int RunProgram(int argc, char** argv)
     else if (exitCode == ExitShown)
         Print(stdout, SummaryReportText(report));
 
+    // The portal's own words, from dialogs nobody could see.
+    for (const TRecordingMessageBoxes::TEntry& entry : boxes.Entries()) {
+        if (entry.page)
+            Print(stderr, QStringLiteral("The page said: ") + entry.text + QLatin1Char('\n'));
+    }
     if (exitCode == ExitFailed) {
         QString why;
-        for (const TRecordingMessageBoxes::TEntry& entry : boxes.Entries())
-            why += entry.text + QLatin1Char('\n');
+        for (const TRecordingMessageBoxes::TEntry& entry : boxes.Entries()) {
+            if (!entry.page)
+                why += entry.text + QLatin1Char('\n');
+        }
         for (const TTrayNotification& shown : notifications.Notifications()) {
             if (shown.title == QLatin1String("Error"))
                 why += QString(shown.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +

@@ -798,6 +798,8 @@ IBrowser* TfrmMain::WB()
     connect(m_browser, &IBrowser::NavigateError, this, [this](const QString& url, int status) {
         m_actions->RunGuarded([&] { WBNavigateError(url, status); });
     });
+    connect(m_browser, &IBrowser::PageDialog, this,
+            [this](const QString& text) { m_env.messageBoxes->NotePageDialog(text); });
     m_newPortal = std::make_unique<TNewPortalFlow>(*m_browser, *m_portalWindow, m_env.newPortalRoot);
     m_oldPortal = std::make_unique<TOldPortalFlow>(*m_browser, *m_portalWindow);
     return m_browser;

@@ -14,6 +14,7 @@ enum class TDemoFault
     UsageThousandsSeparators, // volumes written as 1,234,567
     UsageNotHtml,             // usage page served as text/plain
     Slow,                     // usage page answered only after a delay
+    WrongLoginAlert,          // a rejected login is also told by the page's alert()
     // The old portal's.
     OldLoginWithoutUsername,   // login form whose user field has another name
     OldRecordsWithoutMainform, // records form under another name

@@ -126,7 +126,8 @@ void TDemoPortal::NewPortalLogin(const QHttpServerRequest& request, QHttpServerR
     const QString user = FormValue(form, QStringLiteral("adminid"));
     if (user != DemoUser() || FormValue(form, QStringLiteral("password")) != DemoPassword()) {
         // Answered at the same address and with 200, as the real portal does.
-        Answer(std::move(responder), HtmlResponse(NewPortalPages::WrongLogin()));
+        Answer(std::move(responder),
+               HtmlResponse(NewPortalPages::WrongLogin(m_fault == TDemoFault::WrongLoginAlert)));
         return;
     }
     QHttpServerResponse response = HtmlResponse(NewPortalPages::Welcome(user, QDate::currentDate()));

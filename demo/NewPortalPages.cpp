@@ -113,13 +113,15 @@ QByteArray Welcome(const QString& user, const QDate& today)
                 .arg(user.toHtmlEscaped(), links));
 }
 
-QByteArray WrongLogin()
+QByteArray WrongLogin(bool alert)
 {
     return Page(QStringLiteral("KVTL Orvane Self Care - Sign in failed"),
                 kBanner +
                     QStringLiteral("\n<div class=\"box\"><h2>Sign in failed</h2>\n<p class=\"error\">Wrong "
                                    "credentials: the user ID or the password is not correct.</p>\n"
-                                   "<p><a href=\"/\">Try again</a></p></div>"));
+                                   "<p><a href=\"/\">Try again</a></p></div>") +
+                    (alert ? QStringLiteral("\n<script>alert(\"Invalid User ID or Password\");</script>")
+                           : QString()));
 }
 
 QByteArray SessionExpired()

@@ -11,7 +11,8 @@ namespace NewPortalPages {
 
 QByteArray Root(TDemoFault fault);
 QByteArray Welcome(const QString& user, const QDate& today);
-QByteArray WrongLogin();
+// With `alert`, the page also says it in a dialog of its own.
+QByteArray WrongLogin(bool alert);
 QByteArray SessionExpired();
 QByteArray NoRecords(const QString& monthCode);
 // Honours the usage faults; UsageNotHtml is the caller's business (see UsageText).

@@ -40,6 +40,9 @@ signals:
     void DocumentComplete(const QString& address);
     // Loading a document failed (refused connection, unknown host, certificate error, HTTP error).
     void NavigateError(const QString& address, int statusCode);
+    // A page's alert, confirm or prompt was answered at once (nothing, false, no text) because the
+    // browser's view was not on screen to show it; `text` is what it said.
+    void PageDialog(const QString& text);
 };
 
 // Settings the browser is created with.

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
 void ShowBox(QWidget* parent, const QString& title, QMessageBox::Icon icon, const QString& text)
@@ -21,6 +23,12 @@ void TMessageBoxes::ShowMessage(const QString& text)
 void TMessageBoxes::ShowError(const QString& text)
 {
     ShowBox(m_parent, m_title, QMessageBox::Critical, text);
+}
+
+void TMessageBoxes::NotePageDialog(const QString& text)
+{
+    std::fputs(qPrintable(QStringLiteral("The page said: ") + text + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
 }
 
 QStringList TRecordingMessageBoxes::Texts() const

@@ -15,6 +15,8 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // The standard error box for an error that a handler did not catch itself.
     virtual void ShowError(const QString& text) = 0;
+    // What a page's own dialog said when nobody could see it and it was answered at once.
+    virtual void NotePageDialog(const QString& text) = 0;
 };
 
 // The real boxes. Texts are always shown as plain text.
@@ -24,6 +26,8 @@ public:
     TMessageBoxes(QWidget* parent, const QString& title) : m_parent(parent), m_title(title) {}
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    // On standard error: there is no window to show it in.
+    void NotePageDialog(const QString& text) override;
 
 private:
     QWidget* m_parent;
@@ -38,9 +42,11 @@ public:
     {
         bool error;
         QString text;
+        bool page = false; // a page's dialog, answered unseen
     };
     void ShowMessage(const QString& text) override { m_entries.append({false, text}); }
     void ShowError(const QString& text) override { m_entries.append({true, text}); }
+    void NotePageDialog(const QString& text) override { m_entries.append({false, text, true}); }
 
     const QList<TEntry>& Entries() const { return m_entries; }
     QStringList Texts() const;

@@ -47,8 +47,9 @@ TDesktopOffer TDesktopOffer::System()
                 // A server may also be started by the bus on the first notification.
                 const QString name = QStringLiteral("org.freedesktop.Notifications");
                 const QDBusConnection bus = QDBusConnection::sessionBus();
-                return bus.isConnected() && (bus.interface()->isServiceRegistered(name).value() ||
-                                             bus.interface()->activatableServiceNames().value().contains(name));
+                return bus.isConnected() &&
+                       (bus.interface()->isServiceRegistered(name).value() ||
+                        bus.interface()->activatableServiceNames().value().contains(name));
             }};
 }
 

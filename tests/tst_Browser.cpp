@@ -168,7 +168,8 @@ private slots:
     void domProgramResults_data();
     void domProgramResults();
     void domProgramAnswerDroppedWithBrowser();
-    void pageDialogsDoNotBlock();
+    void pageDialogs_data();
+    void pageDialogs();
     void pageCannotFakeCompletion();
     void newWindowsStayInTheView_data();
     void newWindowsStayInTheView();
@@ -457,24 +458,45 @@ void tst_Browser::domProgramAnswerDroppedWithBrowser()
     QCOMPARE(answers, 0);
 }
 
-void tst_Browser::pageDialogsDoNotBlock()
+void tst_Browser::pageDialogs_data()
 {
-    // A dialog that did open would block the test; close it and fail instead.
-    QStringList dialogs;
+    QTest::addColumn<bool>("viewShown");
+    QTest::newRow("view on screen: shown as dialogs") << true;
+    QTest::newRow("view hidden: answered at once and reported") << false;
+}
+
+void tst_Browser::pageDialogs()
+{
+    QFETCH(bool, viewShown);
+    m_browser->View()->setVisible(viewShown);
+    // Dialogs that open are closed as a user would close them, unanswered.
+    QStringList opened;
     QTimer watchdog;
     connect(&watchdog, &QTimer::timeout, [&] {
         if (QWidget* dialog = QApplication::activeModalWidget()) {
-            dialogs << dialog->metaObject()->className();
+            opened << dialog->metaObject()->className();
             dialog->close();
         }
     });
-    watchdog.start(100);
+    watchdog.start(50);
+    QSignalSpy reported(m_browser, &IBrowser::PageDialog);
 
     const QString page = m_pages.Address(QStringLiteral("dialogs.html"));
     QVERIFY(LoadAndWait(page, page));
-    QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(' ')));
-    // confirm() was declined and prompt() cancelled.
+    watchdog.stop();
+    m_browser->View()->show();
+    // confirm() was declined and prompt() cancelled either way.
     QCOMPARE(RunAndWait(QStringLiteral("document.title")).toString(), QStringLiteral("false/null"));
+    if (viewShown) {
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(reported.count(), 0);
+    } else {
+        QVERIFY(opened.isEmpty());
+        QStringList texts;
+        for (const QList<QVariant>& signal : reported)
+            texts << signal.at(0).toString();
+        QCOMPARE(texts, (QStringList{"Hello", "Continue?", "Your name?"}));
+    }
 }
 
 void tst_Browser::pageCannotFakeCompletion()

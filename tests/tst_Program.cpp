@@ -220,6 +220,30 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
+    // A page's own dialog has nobody to show it to: its words go to the report and to standard error,
+    // and the check goes on.
+    void pageDialogReachesTheReport()
+    {
+        TDemoPortal demo;
+        QVERIFY(demo.Start());
+        demo.SetFault(TDemoFault::WrongLoginAlert);
+        TSandbox sandbox;
+        QProcess check;
+        sandbox.Start(check, {"--check", "--json", "--user", TDemoPortal::DemoUser(), "--password-stdin",
+                              "--portal", demo.NewPortalRoot(), "--new-portal-root", demo.NewPortalRoot(),
+                              "--settings", sandbox.dir.path() + "/alert.ini"});
+        check.write("wrong\n");
+        check.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(check.state(), QProcess::NotRunning, 60000);
+        const QString err = QString::fromLocal8Bit(check.readAllStandardError());
+        QVERIFY2(err.contains("The page said: Invalid User ID or Password"), qPrintable(err));
+        const QJsonObject report = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+        QVERIFY(report["messages"].toArray().contains(QJsonValue("Invalid User ID or Password")));
+        // The walk went on after the dialog, to the end the rejected login leads to.
+        QCOMPARE(check.exitCode(), 1);
+        QVERIFY2(err.contains("An error occured while extracting data."), qPrintable(err));
+    }
+
     void secondStartHandsOverAndEnds()
     {
         TSandbox sandbox;

@@ -78,6 +78,7 @@ TWebBrowser::TWebBrowser(const TBrowserOptions& options, QObject* parent) : IBro
     connect(m_page, &QWebEnginePage::certificateError, this, &TWebBrowser::OnCertificateError);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWebBrowser::OnNewWindowRequested);
     connect(m_page, &TWebPage::FrameCompleted, this, &TWebBrowser::OnFrameCompleted);
+    connect(m_page, &TWebPage::DialogAnswered, this, &IBrowser::PageDialog);
 
     m_view = new QWebEngineView;
     m_view->setPage(m_page);

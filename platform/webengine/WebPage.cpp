@@ -1,18 +1,38 @@
 #include "WebPage.h"
 
+#include <QWebEngineView>
+
 TWebPage::TWebPage(QWebEngineProfile* profile, const QString& token, QObject* parent)
     : QWebEnginePage(profile, parent), m_prefix(token + QLatin1Char(' '))
 {}
 
-void TWebPage::javaScriptAlert(const QUrl&, const QString&) {}
-
-bool TWebPage::javaScriptConfirm(const QUrl&, const QString&)
+bool TWebPage::ViewOnScreen() const
 {
+    const QWebEngineView* view = QWebEngineView::forPage(this);
+    return view && view->isVisible();
+}
+
+void TWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
+{
+    if (ViewOnScreen())
+        return QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+    emit DialogAnswered(msg);
+}
+
+bool TWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    if (ViewOnScreen())
+        return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    emit DialogAnswered(msg);
     return false;
 }
 
-bool TWebPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*)
+bool TWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                QString* result)
 {
+    if (ViewOnScreen())
+        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+    emit DialogAnswered(msg);
     return false;
 }
 

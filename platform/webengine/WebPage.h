@@ -3,7 +3,8 @@
 #include <QString>
 #include <QWebEnginePage>
 
-// The page behind the embedded browser: a page's dialogs answer at once instead of blocking a check, and
+// The page behind the embedded browser: a page's dialogs show over the view while it is on screen and
+// are answered at once (and reported) when it is not, so that they never block a check nobody watches;
 // the completion reports of our own frame script are told apart from everything a page logs.
 class TWebPage : public QWebEnginePage
 {
@@ -15,6 +16,8 @@ public:
 signals:
     // A document has fired its load event; `topLevel` tells the page's own document from its frames'.
     void FrameCompleted(const QString& address, bool topLevel);
+    // A dialog was answered without being shown.
+    void DialogAnswered(const QString& text);
 
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -26,5 +29,7 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
+    bool ViewOnScreen() const;
+
     QString m_prefix;
 };
