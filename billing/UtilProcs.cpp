@@ -104,6 +104,15 @@ double ToFloat(const QString& text, const TRegionalSettings& rs)
     return value;
 }
 
+// A volume in GB: a number that a byte count can hold, not below zero.
+double ToVolume(const QString& text, const TRegionalSettings& rs)
+{
+    const double gb = ToFloat(text, rs);
+    if (!std::isfinite(gb) || gb < 0 || gb * double(BytesPerGB) >= double(std::numeric_limits<qint64>::max()))
+        throw EConvertError(QStringLiteral("'%1' is not a volume in GB").arg(text));
+    return gb;
+}
+
 // Nearest whole number, ties to the even one; held within the range of a byte count.
 qint64 RoundToEven(double x)
 {
@@ -302,11 +311,11 @@ TUsageVal UsageValues(const TUsage& usage, const QDateTime& now, const TRegional
 {
     TUsageVal val;
     // This order decides which unreadable field the error names.
-    val.Upload = ToFloat(usage.Upload, rs);
-    val.Download = ToFloat(usage.Download, rs);
-    val.Total = ToFloat(usage.Total, rs);
-    val.Charged = ToFloat(usage.Charged, rs);
-    val.Free = ToFloat(usage.Free, rs);
+    val.Upload = ToVolume(usage.Upload, rs);
+    val.Download = ToVolume(usage.Download, rs);
+    val.Total = ToVolume(usage.Total, rs);
+    val.Charged = ToVolume(usage.Charged, rs);
+    val.Free = ToVolume(usage.Free, rs);
     val.LastUpdate = usage.LastUpdate.isEmpty() ? now : ToDateTime(usage.LastUpdate, rs);
     return val;
 }

@@ -138,8 +138,8 @@ void TestUsage::usageValues_data()
                                 << QList<double>{1.2, 0.3, 1.5, 1.4, 0} << stamp;
     QTest::newRow("empty time stamp is now")
         << Volumes("0", "0", "0", "0", "0", "") << dot << colon << QList<double>{0, 0, 0, 0, 0} << Now;
-    QTest::newRow("blanks, sign and exponent") << Volumes(" 1.5 ", "-0.25", "1E1", "2e-1", "+3") << dot
-                                               << colon << QList<double>{1.5, -0.25, 10, 0.2, 3} << stamp;
+    QTest::newRow("blanks, signs and exponent") << Volumes(" 1.5 ", "-0", "1E1", "2e-1", "+3") << dot << colon
+                                                << QList<double>{1.5, 0, 10, 0.2, 3} << stamp;
     QTest::newRow("leap day") << Volumes("0", "0", "0", "0", "0", "2008-02-29 23:59:59") << dot << colon
                               << QList<double>{0, 0, 0, 0, 0}
                               << QDateTime(QDate(2008, 2, 29), QTime(23, 59, 59));
@@ -203,6 +203,13 @@ void TestUsage::usageValuesErrors_data()
     // Upload is read before Download.
     QTest::newRow("first unreadable field")
         << Volumes("down", "up", "0", "0", "0") << dot << "'up' is not a valid floating point value";
+    // A volume a byte count cannot hold is no volume at all.
+    QTest::newRow("negative volume") << Volumes("-0.5", "0", "0", "0", "0") << dot
+                                     << "'-0.5' is not a volume in GB";
+    QTest::newRow("volume past any byte count")
+        << Volumes("0", "0", "1e308", "0", "0") << dot << "'1e308' is not a volume in GB";
+    QTest::newRow("2^33 GB is one byte too many")
+        << Volumes("0", "0", "0", "8589934592", "0") << dot << "'8589934592' is not a volume in GB";
     QTest::newRow("volumes before the time stamp") << Volumes("0", "0", "0", "x", "0", "2007-13-05 14:03:09")
                                                    << dot << "'x' is not a valid floating point value";
 }
