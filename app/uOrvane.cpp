@@ -196,11 +196,29 @@ public:
     QDateTime Now() const override { return m_frm.m_env.now(); }
     const TRegionalSettings& Regional() const override { return m_frm.m_regional; }
     UtilProcs::TUsage& UsageRecord() override { return m_frm.m_usageRecord; }
-    void ShowSummary(bool notify) override { m_frm.ShowSummary(notify); }
+    void ShowSummary(bool notify) override
+    {
+        m_frm.ShowSummary(notify);
+        m_frm.m_checkSession.End();
+    }
     void ShowSummaryPage() override { m_frm.ui->pgControl->setCurrentWidget(m_frm.ui->tsSummary); }
     void ShowErrorNotification(const QString& text) override { m_frm.ShowErrorNotification(text); }
-    void ShowErrorBox(const QString& text) override { m_frm.m_env.messageBoxes->ShowError(text); }
-    void RunGuarded(const std::function<void()>& handler) override { m_frm.m_actions->RunGuarded(handler); }
+    void ShowErrorBox(const QString& text) override
+    {
+        m_frm.m_checkSession.End();
+        m_frm.m_env.messageBoxes->ShowError(text);
+    }
+    void RunGuarded(const std::function<void()>& handler) override
+    {
+        m_frm.m_actions->RunGuarded([&] {
+            try {
+                handler();
+            } catch (...) {
+                m_frm.m_checkSession.End();
+                throw;
+            }
+        });
+    }
 
 private:
     TfrmMain& m_frm;
@@ -800,8 +818,9 @@ IBrowser* TfrmMain::WB()
     });
     connect(m_browser, &IBrowser::PageDialog, this,
             [this](const QString& text) { m_env.messageBoxes->NotePageDialog(text); });
-    m_newPortal = std::make_unique<TNewPortalFlow>(*m_browser, *m_portalWindow, m_env.newPortalRoot);
-    m_oldPortal = std::make_unique<TOldPortalFlow>(*m_browser, *m_portalWindow);
+    m_newPortal =
+        std::make_unique<TNewPortalFlow>(*m_browser, *m_portalWindow, m_checkSession, m_env.newPortalRoot);
+    m_oldPortal = std::make_unique<TOldPortalFlow>(*m_browser, *m_portalWindow, m_checkSession);
     return m_browser;
 }
 
@@ -819,6 +838,7 @@ void TfrmMain::acnUpdateExecute()
     if (ui->cmboAdminURL->currentText().isEmpty())
         ui->BtnLoadDefaults->click();
     SaveAccount();
+    m_checkSession.Begin();
     WB()->Navigate(ui->cmboAdminURL->currentText());
 }
 
@@ -871,6 +891,8 @@ void TfrmMain::ShowMessageBar(const TTrayNotification& notification)
 
 void TfrmMain::ShowErrorNotification(const QString& text)
 {
+    // Every error notification ends the check under way.
+    m_checkSession.End();
     m_trayIcon->SetHint(text);
     m_trayIcon->ShowNotification(QStringLiteral("Error"), text, TNotifyIcon::Error, 10);
 }

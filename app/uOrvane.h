@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Actions.h"
+#include "CheckSession.h"
 #include "RegionalSettings.h"
 #include "TrayIcon.h"
 #include "UtilProcs.h"
@@ -175,6 +176,7 @@ private:
 
     TfrmMainEnv m_env;
     std::unique_ptr<TPortalWindow> m_portalWindow;
+    TCheckSession m_checkSession;
     // The portal walks, made with the browser.
     std::unique_ptr<TNewPortalFlow> m_newPortal;
     std::unique_ptr<TOldPortalFlow> m_oldPortal;

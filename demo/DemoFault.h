@@ -15,6 +15,7 @@ enum class TDemoFault
     UsageNotHtml,             // usage page served as text/plain
     Slow,                     // usage page answered only after a delay
     WrongLoginAlert,          // a rejected login is also told by the page's alert()
+    ExpiredToLogin,           // the page after the login sends the browser back to the login page
     // The old portal's.
     OldLoginWithoutUsername,   // login form whose user field has another name
     OldRecordsWithoutMainform, // records form under another name

@@ -138,6 +138,10 @@ void TDemoPortal::NewPortalLogin(const QHttpServerRequest& request, QHttpServerR
 
 void TDemoPortal::NewPortalUsage(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
+    if (m_fault == TDemoFault::ExpiredToLogin) {
+        Redirect(std::move(responder), QByteArrayLiteral("/"));
+        return;
+    }
     const QString user = SessionUser(request);
     if (user.isEmpty()) {
         Answer(std::move(responder), HtmlResponse(NewPortalPages::SessionExpired()));
@@ -171,9 +175,7 @@ void TDemoPortal::AddOldPortalPages()
             OldPortalRoute(request, std::move(responder));
         });
     AddOldPage(QStringLiteral("/"), [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
-        response.addHeader(QByteArrayLiteral("Location"), QByteArrayLiteral("webLogin.jsp"));
-        Answer(std::move(responder), std::move(response));
+        Redirect(std::move(responder), QByteArrayLiteral("webLogin.jsp"));
     });
     AddOldPage(QStringLiteral("/webLogin.jsp"),
                [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
@@ -189,6 +191,10 @@ void TDemoPortal::AddOldPortalPages()
                });
     AddOldPage(QStringLiteral("/myindex.jsp"),
                [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   if (m_fault == TDemoFault::ExpiredToLogin) {
+                       Redirect(std::move(responder), QByteArrayLiteral("webLogin.jsp"));
+                       return;
+                   }
                    OldPortalSessionPage(request, std::move(responder),
                                         [](const QString&) { return OldPortalPages::Index(); });
                });
@@ -302,6 +308,13 @@ QByteArray TDemoPortal::OpenSession(const QString& user)
         QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex().toUpper();
     m_sessions.insert(token, user);
     return token;
+}
+
+void TDemoPortal::Redirect(QHttpServerResponder&& responder, const QByteArray& location)
+{
+    QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+    response.addHeader(QByteArrayLiteral("Location"), location);
+    Answer(std::move(responder), std::move(response));
 }
 
 void TDemoPortal::Answer(QHttpServerResponder&& responder, QHttpServerResponse&& response, int delayMs)

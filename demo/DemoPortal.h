@@ -79,6 +79,7 @@ private:
     QByteArray OpenSession(const QString& user);
 
     void Answer(QHttpServerResponder&& responder, QHttpServerResponse&& response, int delayMs = 0);
+    void Redirect(QHttpServerResponder&& responder, const QByteArray& location);
 
     QHttpServer* m_server;
     QHttpServer* m_oldServer;

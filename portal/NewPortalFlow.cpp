@@ -74,8 +74,9 @@ TStepOutcome ReadUsageOutcome(const QVariant& result)
 
 } // namespace NewPortalFlow
 
-TNewPortalFlow::TNewPortalFlow(IBrowser& browser, IPortalWindow& window, QString newPortalRoot)
-    : TPortalWalk(browser, window), m_root(std::move(newPortalRoot))
+TNewPortalFlow::TNewPortalFlow(IBrowser& browser, IPortalWindow& window, TCheckSession& session,
+                               QString newPortalRoot)
+    : TPortalWalk(browser, window, session), m_root(std::move(newPortalRoot))
 {}
 
 void TNewPortalFlow::Step(const QString& address)
@@ -87,6 +88,11 @@ void TNewPortalFlow::Step(const QString& address)
         m_root, NewPortalFlow::MonthCode(m_window.MonthDate(monthIndex), monthIndex));
     switch (NewPortalFlow::StepOf(address, steps)) {
     case NewPortalFlow::TStep::Login:
+        // Back at the login page within one check: the portal did not keep the login.
+        if (!m_session.TakeLogin()) {
+            m_window.ShowErrorNotification(NewPortalFlow::NoFormText);
+            break;
+        }
         RunStep(DomPrograms::FillFieldsProgram(
                     {{QStringLiteral("adminid"), m_window.UserId()},
                      {QStringLiteral("password"), m_window.Password()}},

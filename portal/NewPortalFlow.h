@@ -52,7 +52,7 @@ TStepOutcome ReadUsageOutcome(const QVariant& result);
 class TNewPortalFlow : public TPortalWalk
 {
 public:
-    TNewPortalFlow(IBrowser& browser, IPortalWindow& window, QString newPortalRoot);
+    TNewPortalFlow(IBrowser& browser, IPortalWindow& window, TCheckSession& session, QString newPortalRoot);
 
     void Step(const QString& address) override;
 

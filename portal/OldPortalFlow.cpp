@@ -79,7 +79,8 @@ void TOldPortalFlow::Step(const QString& address)
     const QString origin = Origin(m_window.PortalAddress());
     if (origin.isEmpty() || Origin(address) != origin || Origin(m_browser.Address()) != origin)
         return;
-    if (steps.loginError) {
+    // A login error, or back at the login page within one check: the portal did not keep the login.
+    if (steps.loginError || (steps.login && !m_session.TakeLogin())) {
         m_window.ShowErrorNotification(LoginErrorText);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser.h"
+#include "CheckSession.h"
 #include "PortalWindow.h"
 #include "StepOutcome.h"
 
@@ -11,7 +12,9 @@
 class TPortalWalk
 {
 public:
-    TPortalWalk(IBrowser& browser, IPortalWindow& window) : m_browser(browser), m_window(window) {}
+    TPortalWalk(IBrowser& browser, IPortalWindow& window, TCheckSession& session)
+        : m_browser(browser), m_window(window), m_session(session)
+    {}
     virtual ~TPortalWalk() = default;
     TPortalWalk(const TPortalWalk&) = delete;
     TPortalWalk& operator=(const TPortalWalk&) = delete;
@@ -28,6 +31,7 @@ protected:
 
     IBrowser& m_browser;
     IPortalWindow& m_window;
+    TCheckSession& m_session;
 
 private:
     void Apply(const TStepOutcome& outcome);

@@ -130,6 +130,19 @@ private slots:
         QCOMPARE(Find<QLabel>(*frm, "lblRx")->text(), QString("0"));
     }
 
+    // A portal that sends the browser back to its login page gets one login per check, not a loop.
+    void backAtTheLoginPageEndsTheCheck()
+    {
+        TCheckFixture f;
+        f.demo.SetFault(TDemoFault::ExpiredToLogin);
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        const TTrayNotification outcome = f.WaitForOutcome();
+        QCOMPARE(outcome.title, QString("Error"));
+        QCOMPARE(outcome.text, QString("Incorrect login or error in opening orvane portal."));
+        QTest::qWait(1000);
+        QCOMPARE(f.demo.RequestCount("/UserAuthenticationController"), 1);
+    }
+
     void refusedPortGivesTheConnectionError()
     {
         QTcpServer probe;

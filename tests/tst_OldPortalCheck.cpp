@@ -186,6 +186,23 @@ private slots:
         QVERIFY(frm->WB()->Address().contains("serviceRecords.jsp"));
     }
 
+    // A portal that sends the browser back to its login page gets one login per check, not a loop.
+    void backAtTheLoginPageEndsTheCheck()
+    {
+        TCheckFixture f;
+        f.demo.SetFault(TDemoFault::ExpiredToLogin);
+        auto frm = f.StartCheck(f.demo.OldPortalAddress());
+        QCOMPARE(f.WaitForOutcome().text,
+                 QString("Incorrect login\r\nPlease check your username and password."));
+        QTest::qWait(1000);
+        QCOMPARE(f.demo.RequestCount("/loginAction.jsp"), 1);
+        // A new Update is a new check, with a login of its own.
+        frm->acnUpdate()->Execute();
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifications.Notifications().size(), 4, 20000);
+        QTest::qWait(500);
+        QCOMPARE(f.demo.RequestCount("/loginAction.jsp"), 2);
+    }
+
     void markerInOtherLetterCaseDoesNothing()
     {
         TCheckFixture f;
@@ -227,7 +244,8 @@ private slots:
         window.portalAddress = demo.OldPortalAddress();
         window.monthIndex = 2;
         window.autoDetectPlan = true;
-        TOldPortalFlow flow(*browser, window);
+        TCheckSession session;
+        TOldPortalFlow flow(*browser, window, session);
         QObject::connect(browser, &IBrowser::DocumentComplete, &owner,
                          [&](const QString& address) { flow.Step(address); });
         browser->Navigate(demo.OldPortalAddress());

@@ -35,10 +35,15 @@ public:
     QWidget* View() override { return nullptr; }
     void Navigate(const QString& address) override { navigated.append(address); }
     QString Address() const override { return address; }
-    void RunDomProgram(const QString&, TDomCallback done) override { done(m_answer); }
+    void RunDomProgram(const QString&, TDomCallback done) override
+    {
+        ++programs;
+        done(m_answer);
+    }
 
     QString address;
     QStringList navigated;
+    int programs = 0;
 
 private:
     QVariant m_answer;
@@ -153,7 +158,8 @@ private slots:
         window.usage.Free = "7";
         window.usage.Download = "3";
         TAnsweringBrowser browser{QVariant()};
-        TNewPortalFlow flow(browser, window, "http://selfcare.localhost/");
+        TCheckSession session;
+        TNewPortalFlow flow(browser, window, session, "http://selfcare.localhost/");
         flow.Step("http://selfcare.localhost/UsageDetails.jsp?h1=&mon=MAR-2007-UnBilled");
         QCOMPARE(window.usage.Free, QString("0"));
         QCOMPARE(window.usage.Download, QString("3"));
@@ -162,17 +168,40 @@ private slots:
         QCOMPARE(window.summaries, 0);
     }
 
+    void loginOncePerCheck();
+
     void loadStepNavigatesToTheMonthsUsagePage()
     {
         TFakePortalWindow window;
         window.monthIndex = 1;
         TAnsweringBrowser browser{Answer({{"html", true}})};
-        TNewPortalFlow flow(browser, window, "http://selfcare.localhost/");
+        TCheckSession session;
+        TNewPortalFlow flow(browser, window, session, "http://selfcare.localhost/");
         flow.Step("http://selfcare.localhost/UserAuthenticationController");
         QCOMPARE(browser.navigated,
                  QStringList{"http://selfcare.localhost/UsageDetails.jsp?h1=&mon=FEB-2007-Billed"});
     }
 };
+
+// Within one check the login form is submitted once; back at the login page the check ends. A login
+// page reached by hand afterwards starts a check of its own.
+void TestStepOutcomes::loginOncePerCheck()
+{
+    TFakePortalWindow window;
+    TAnsweringBrowser browser{Answer({{"html", true}, {"forms", 1}, {"done", true}})};
+    TCheckSession session;
+    TNewPortalFlow flow(browser, window, session, "http://selfcare.localhost/");
+    session.Begin();
+    flow.Step("http://selfcare.localhost/");
+    QCOMPARE(browser.programs, 1);
+    flow.Step("http://selfcare.localhost/");
+    QCOMPARE(browser.programs, 1);
+    QCOMPARE(window.errors, QStringList{NewPortalFlow::NoFormText});
+    QVERIFY(!session.Active());
+    flow.Step("http://selfcare.localhost/");
+    QCOMPARE(browser.programs, 2);
+    QVERIFY(session.Active());
+}
 
 QTEST_GUILESS_MAIN(TestStepOutcomes)
 #include "tst_StepOutcomes.moc"
