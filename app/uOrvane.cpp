@@ -568,6 +568,9 @@ void TfrmMain::ShowSummary(bool notify)
 
 void TfrmMain::SaveSettings()
 {
+    // Nothing came back from a file that could not be read: saving would write defaults over it.
+    if (m_restoreFailed)
+        return;
     m_storage->WriteInteger(FormVersionPath, 0);
     m_passwords->Save(PassPath, CurrentPasswordVaultKey, ui->ePassword->text());
     SaveStoredProperties(*this, *m_storage);
@@ -578,9 +581,11 @@ void TfrmMain::RestoreSettings()
 {
     if (const std::optional<QString> formVersion = m_storage->ReadRaw(FormVersionPath)) {
         const std::optional<int> version = StringToInt(*formVersion);
-        if (!version)
+        if (!version) {
+            m_restoreFailed = true;
             throw std::runtime_error(
                 QStringLiteral("'%1' is not a valid integer value").arg(*formVersion).toStdString());
+        }
         if (*version < 0)
             return;
     }
@@ -998,7 +1003,15 @@ void TfrmMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        m_actions->RunGuarded([this] { RestoreSettings(); });
+        try {
+            RestoreSettings();
+        } catch (const std::exception& e) {
+            // The box waits for the program's own event loop: opened here, inside the first showing,
+            // it would hold up the start, and the session's end and signals with it.
+            const QString text = QString::fromUtf8(e.what());
+            QMetaObject::invokeMethod(
+                this, [this, text] { m_env.messageBoxes->ShowError(text); }, Qt::QueuedConnection);
+        }
     }
     m_actions->UpdateAll();
     m_actionIdle.start();

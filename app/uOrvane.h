@@ -213,4 +213,6 @@ private:
     // Runs the actions' update handlers while the window is visible, as an idle toolkit would.
     QTimer m_actionIdle;
     bool m_shownOnce = false;
+    // The settings file could not be read: nothing of it is saved over.
+    bool m_restoreFailed = false;
 };

@@ -244,6 +244,31 @@ private slots:
         QVERIFY2(err.contains("An error occured while extracting data."), qPrintable(err));
     }
 
+    // The box about an unreadable file opens in the program's event loop: the session's end still
+    // ends the program, and the file is left as it was.
+    void unreadableFileBoxLetsTheSessionEnd()
+    {
+        TSandbox sandbox;
+        const QString file = sandbox.dir.path() + "/broken.ini";
+        const QByteArray bytes = "[frmMain]\r\nFormVersion=abc\r\neUserID_Text=keep me\r\n\r\n"
+                                 "[frmMain\\eUserID_Items]\r\nCount=1\r\nItem0=keep me\r\n\r\n";
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        QProcess program;
+        sandbox.Start(program, {"--settings", file});
+        QVERIFY(!program.waitForFinished(2000)); // the box is open
+        ::kill(program.processId(), SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), bytes);
+    }
+
     void secondStartHandsOverAndEnds()
     {
         TSandbox sandbox;

@@ -190,10 +190,19 @@ private slots:
         QFETCH(QString, box);
         QFETCH(bool, restored);
         TFixture f;
-        f.WriteFile("[frmMain]\r\nFormVersion=" + value + "\r\nlblAvg_Caption=9 MB\r\n");
+        const QByteArray file = "[frmMain]\r\nFormVersion=" + value + "\r\nlblAvg_Caption=9 MB\r\n";
+        f.WriteFile(file);
         auto frm = f.Start();
         QCOMPARE(Find<QLabel>(*frm, "lblAvg")->text(), restored ? QString("9 MB") : QString("0"));
+        // The box comes once the program's event loop runs.
+        QTest::qWait(20);
         QCOMPARE(f.boxes.Texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        if (!box.isEmpty()) {
+            // A file that could not be read is never saved over with what the window holds.
+            frm->FormCloseQuery();
+            frm->FormDestroy();
+            QCOMPARE(f.FileBytes(), file);
+        }
     }
 
     void passwordFallbacks()
