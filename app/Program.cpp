@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "DemoPortal.h"
 #include "PasswordVault.h"
+#include "ProcessProtection.h"
 #include "RadioGroup.h"
 #include "SessionEnd.h"
 #include "SettingsStorage.h"
@@ -136,6 +137,7 @@ QString WhyNoSummary(TfrmMain& frm, const TCommandLine& commandLine)
 
 int RunProgram(int argc, char** argv)
 {
+    ProtectProcessMemory();
     const QStringList arguments = Arguments(argc, argv);
     TCommandLine commandLine = ParseCommandLine(arguments);
     switch (commandLine.mode) {

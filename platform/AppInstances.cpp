@@ -1,5 +1,7 @@
 #include "AppInstances.h"
 
+#include "DesktopFolders.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -132,7 +134,7 @@ TAppInstances::TAppInstances(const QString& executablePath, QObject* parent) : Q
 {
     const QString path =
         QFileInfo(executablePath.isEmpty() ? OwnExecutable() : executablePath).absoluteFilePath();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = DesktopFolders::RuntimeFolder();
     if (folder.isEmpty()) {
         qWarning("TAppInstances: no runtime folder, so no guard against a second instance");
         return;

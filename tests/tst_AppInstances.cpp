@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -11,6 +12,7 @@
 
 #include <grp.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Real processes of the helper tst_AppInstances_peer, each run with a private runtime folder so that
@@ -32,6 +34,7 @@ private slots:
     void dropsMalformedPeers_data();
     void dropsMalformedPeers();
     void dropsPeerOfAnotherUser();
+    void runtimeFolderTakenByOthersIsPassedOver();
 
 private:
     QProcessEnvironment Environment() const;
@@ -297,6 +300,35 @@ void TestAppInstances::dropsPeerOfAnotherUser()
 
     QCOMPARE(RunLater(QStringLiteral(ORVANE_INSTANCES_PEER), {QStringLiteral("owner")}), 0);
     QCOMPARE(ReadCmdLine(first), QStringList{QStringLiteral("owner")});
+}
+
+// Without XDG_RUNTIME_DIR the guard makes a private folder of its own; one that somebody else made
+// under the name it would take first is passed over, and the guard still works.
+void TestAppInstances::runtimeFolderTakenByOthersIsPassedOver()
+{
+    QTemporaryDir temp;
+    const QString taken = temp.path() + QStringLiteral("/orvane-tallivue-%1").arg(::geteuid());
+    QVERIFY(QDir().mkdir(taken));
+    QVERIFY(::chmod(QFile::encodeName(taken).constData(), 0777) == 0);
+    if (::geteuid() == 0)
+        QVERIFY(::chown(QFile::encodeName(taken).constData(), 65534, 65534) == 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+
+    QProcess* first = Start(QStringLiteral(ORVANE_INSTANCES_PEER), environment);
+    QCOMPARE(ReadLine(first), QByteArray("READY"));
+    QVERIFY(QDir(taken).isEmpty()); // nothing of ours in the other user's folder
+    QProcess later;
+    later.setProcessEnvironment(environment);
+    later.start(QStringLiteral(ORVANE_INSTANCES_PEER), {QStringLiteral("hello")});
+    QVERIFY(later.waitForFinished(10000));
+    QCOMPARE(later.exitCode(), 0);
+    QCOMPARE(ReadCmdLine(first), QStringList{QStringLiteral("hello")});
+    const QString own = taken + QStringLiteral("-1");
+    QVERIFY2(QString::fromLocal8Bit(later.readAllStandardError()).contains(own),
+             "says where it went instead");
+    QCOMPARE(int(QFileInfo(own).permissions() & 0x0077), 0); // nobody else may enter
 }
 
 QTEST_GUILESS_MAIN(TestAppInstances)

@@ -1,5 +1,6 @@
 // The real executable, started as a user or a script would.
 #include "DemoPortal.h"
+#include "ProcessProtection.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <QRegularExpression>
+#include <sys/prctl.h>
 
 Q_DECLARE_METATYPE(TDemoFault)
 
@@ -267,6 +270,25 @@ private slots:
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), bytes);
+    }
+
+    void noCoreDumps()
+    {
+        TSandbox sandbox;
+        QProcess program;
+        sandbox.Start(program);
+        QVERIFY(!program.waitForFinished(1500));
+        QFile limits(QString("/proc/%1/limits").arg(program.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(limits.readAll());
+        static const QRegularExpression core("Max core file size\\s+0\\s+0\\s");
+        QVERIFY2(core.match(text).hasMatch(), qPrintable(text));
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+
+        // The same protection here, where the flag can be read back.
+        ProtectProcessMemory();
+        QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
     }
 
     void secondStartHandsOverAndEnds()
