@@ -6,6 +6,7 @@ ORVANE_PACKAGES=(
     cmake ninja-build g++ clang-format pkg-config libx11-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev libsecret-1-0
+    qt6-charts-dev libqt6sql6-sqlite
     xvfb xauth dbus python3-dbusmock gnome-keyring fonts-dejavu-core
 )
 

@@ -1,0 +1,197 @@
+#include "HistoryStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+const char* const CreateSchema[] = {
+    "CREATE TABLE records (id INTEGER PRIMARY KEY, user TEXT NOT NULL, checked_at TEXT NOT NULL, "
+    "month TEXT NOT NULL, download_gb REAL NOT NULL, upload_gb REAL NOT NULL, total_gb REAL NOT NULL, "
+    "charged_gb REAL NOT NULL, free_gb REAL NOT NULL, last_update TEXT NOT NULL, plan INTEGER NOT NULL)",
+    "CREATE INDEX records_by_account ON records (user, month, id)",
+};
+
+} // namespace
+
+bool THistoryRecord::SameFigures(const THistoryRecord& other) const
+{
+    return month == other.month && downloadGB == other.downloadGB && uploadGB == other.uploadGB &&
+           totalGB == other.totalGB && chargedGB == other.chargedGB && freeGB == other.freeGB &&
+           lastUpdate == other.lastUpdate && plan == other.plan;
+}
+
+THistoryStore::THistoryStore(QString fileName)
+    : m_fileName(std::move(fileName)), m_connection(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+THistoryStore::~THistoryStore()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool THistoryStore::Fail(const QString& what, const QString& detail)
+{
+    m_error = QStringLiteral("The usage history %1 %2").arg(m_fileName, what);
+    if (!detail.isEmpty())
+        m_error += QStringLiteral(": ") + detail;
+    return false;
+}
+
+bool THistoryStore::Open()
+{
+    if (m_open)
+        return true;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return Fail(QStringLiteral("cannot be used"),
+                    QStringLiteral("this system has no SQLite driver for Qt"));
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_fileName);
+    // Another program of ours may be writing: wait for it rather than fail at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open())
+        return Fail(QStringLiteral("cannot be opened"), db.lastError().text());
+    if (!Migrate()) {
+        db.close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool THistoryStore::Migrate()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    // Reading the version is the first touch of the file: one that is no database fails here, before
+    // anything is written.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return Fail(QStringLiteral("cannot be read"), query.lastError().text());
+    const int version = query.value(0).toInt();
+    if (version > SchemaVersion)
+        return Fail(QStringLiteral("was written by a newer version of the program"), QString());
+    if (version == SchemaVersion)
+        return query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+               Fail(QStringLiteral("cannot be used"), query.lastError().text());
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return Fail(QStringLiteral("cannot be written"), query.lastError().text());
+    // Another program may have made the schema while we waited for the lock.
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
+        query.value(0).toInt() == SchemaVersion)
+        return query.exec(QStringLiteral("COMMIT"));
+    // Version 0: a new or empty file.
+    for (const char* statement : CreateSchema) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            const QString error = query.lastError().text();
+            query.exec(QStringLiteral("ROLLBACK"));
+            return Fail(QStringLiteral("cannot be written"), error);
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
+        const QString error = query.lastError().text();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Fail(QStringLiteral("cannot be written"), error);
+    }
+    return true;
+}
+
+bool THistoryStore::Add(const QString& userId, const THistoryRecord& record)
+{
+    m_error.clear();
+    if (!Open())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // One transaction a record, taking the write lock at once so that two writers queue instead of
+    // failing half-way.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return Fail(QStringLiteral("is busy"), query.lastError().text());
+    const auto rollback = [&](const QString& what) {
+        const QString error = query.lastError().text();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Fail(what, error);
+    };
+    query.prepare(QStringLiteral("SELECT id, month, download_gb, upload_gb, total_gb, charged_gb, free_gb, "
+                                 "last_update, plan FROM records WHERE user = ? AND month = ? "
+                                 "ORDER BY id DESC LIMIT 1"));
+    query.addBindValue(userId);
+    query.addBindValue(record.month);
+    if (!query.exec())
+        return rollback(QStringLiteral("cannot be read"));
+    if (query.next()) {
+        THistoryRecord latest;
+        latest.month = query.value(1).toString();
+        latest.downloadGB = query.value(2).toDouble();
+        latest.uploadGB = query.value(3).toDouble();
+        latest.totalGB = query.value(4).toDouble();
+        latest.chargedGB = query.value(5).toDouble();
+        latest.freeGB = query.value(6).toDouble();
+        latest.lastUpdate = query.value(7).toString();
+        latest.plan = query.value(8).toInt();
+        if (latest.SameFigures(record)) {
+            const qint64 id = query.value(0).toLongLong();
+            query.prepare(QStringLiteral("UPDATE records SET checked_at = ? WHERE id = ?"));
+            query.addBindValue(record.checkedAt.toUTC().toString(Qt::ISODate));
+            query.addBindValue(id);
+            if (!query.exec())
+                return rollback(QStringLiteral("cannot be written"));
+            return query.exec(QStringLiteral("COMMIT")) || rollback(QStringLiteral("cannot be written"));
+        }
+    }
+    query.prepare(
+        QStringLiteral("INSERT INTO records (user, checked_at, month, download_gb, upload_gb, total_gb, "
+                       "charged_gb, free_gb, last_update, plan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant& value :
+         {QVariant(userId), QVariant(record.checkedAt.toUTC().toString(Qt::ISODate)), QVariant(record.month),
+          QVariant(record.downloadGB), QVariant(record.uploadGB), QVariant(record.totalGB),
+          QVariant(record.chargedGB), QVariant(record.freeGB), QVariant(record.lastUpdate),
+          QVariant(record.plan)})
+        query.addBindValue(value);
+    if (!query.exec())
+        return rollback(QStringLiteral("cannot be written"));
+    return query.exec(QStringLiteral("COMMIT")) || rollback(QStringLiteral("cannot be written"));
+}
+
+QList<THistoryRecord> THistoryStore::Records(const QString& userId)
+{
+    m_error.clear();
+    QList<THistoryRecord> records;
+    if (!Open())
+        return records;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT checked_at, month, download_gb, upload_gb, total_gb, charged_gb, free_gb, "
+                       "last_update, plan FROM records WHERE user = ? ORDER BY checked_at, id"));
+    query.addBindValue(userId);
+    if (!query.exec()) {
+        Fail(QStringLiteral("cannot be read"), query.lastError().text());
+        return records;
+    }
+    while (query.next()) {
+        THistoryRecord record;
+        record.checkedAt = QDateTime::fromString(query.value(0).toString(), Qt::ISODate).toUTC();
+        record.month = query.value(1).toString();
+        record.downloadGB = query.value(2).toDouble();
+        record.uploadGB = query.value(3).toDouble();
+        record.totalGB = query.value(4).toDouble();
+        record.chargedGB = query.value(5).toDouble();
+        record.freeGB = query.value(6).toDouble();
+        record.lastUpdate = query.value(7).toString();
+        record.plan = query.value(8).toInt();
+        records.append(record);
+    }
+    return records;
+}
