@@ -8,6 +8,8 @@
 #include "DesktopFolders.h"
 #include "DialControl.h"
 #include "Dialer.h"
+#include "HistoryPage.h"
+#include "HistoryStore.h"
 #include "MessageBoxes.h"
 #include "NetworkManagerDialer.h"
 #include "NewPortalFlow.h"
@@ -200,6 +202,7 @@ public:
     {
         m_frm.ShowSummary(notify);
         m_frm.m_checkSession.End();
+        m_frm.RecordCheck();
     }
     void ShowSummaryPage() override { m_frm.ui->pgControl->setCurrentWidget(m_frm.ui->tsSummary); }
     void ShowErrorNotification(const QString& text) override { m_frm.ShowErrorNotification(text); }
@@ -248,6 +251,8 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     }
     if (m_env.newPortalRoot.isEmpty())
         m_env.newPortalRoot = PortalAddresses::NewPortalRoot;
+    if (m_env.historyFile.isEmpty())
+        m_env.historyFile = DesktopFolders::DataHome() + QStringLiteral("/OTLV/history.sqlite");
     if (!m_env.createBrowser) {
         m_env.createBrowser = [](QObject* parent, QString* error) {
             return LoadBrowser(TBrowserOptions{PortalUserAgent}, parent, error);
@@ -270,6 +275,16 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     ui->pgControl->setTabVisible(ui->pgControl->indexOf(ui->tsEmail), false);
+    m_historyPage =
+        new THistoryPage([this]() -> THistoryStore& { return History(); },
+                         [this] {
+                             return THistoryView{ui->eUserID->currentText(), ui->cmboPlan->currentIndex(),
+                                                 m_env.now(), m_regional};
+                         },
+                         ui->pgControl);
+    m_historyPage->setObjectName(QStringLiteral("tsHistory"));
+    ui->pgControl->insertTab(ui->pgControl->indexOf(ui->tsSummary) + 1, m_historyPage,
+                             QStringLiteral("History"));
     ui->rgMonth->SetColumns(2);
     ui->cmboPlan->addItems(UtilProcs::PlanNames());
     ui->cmboPlan->setCurrentIndex(-1);
@@ -803,6 +818,31 @@ void TfrmMain::OpenAddress(const QString& target)
     if (!m_env.shell->Open(target))
         m_env.messageBoxes->ShowMessage(
             QStringLiteral("No program on this desktop could open the address:\n%1").arg(target));
+}
+
+THistoryStore& TfrmMain::History()
+{
+    if (!m_history)
+        m_history = std::make_unique<THistoryStore>(m_env.historyFile);
+    return *m_history;
+}
+
+void TfrmMain::RecordCheck()
+{
+    // A history that cannot be written never stops a check: the History page tells what is wrong.
+    const UtilProcs::TUsageVal val = UtilProcs::UsageValues(m_usageRecord, m_env.now(), m_regional);
+    THistoryRecord record;
+    record.checkedAt = m_env.now().toUTC();
+    record.month = m_monthDates.value(ui->rgMonth->ItemIndex()).toString(QStringLiteral("yyyy-MM"));
+    record.downloadGB = val.Download;
+    record.uploadGB = val.Upload;
+    record.totalGB = val.Total;
+    record.chargedGB = val.Charged;
+    record.freeGB = val.Free;
+    record.lastUpdate = m_usageRecord.LastUpdate;
+    record.plan = ui->cmboPlan->currentIndex();
+    History().Add(ui->eUserID->currentText(), record);
+    m_historyPage->Refresh();
 }
 
 IBrowser* TfrmMain::WB()

@@ -21,6 +21,8 @@ class INotificationSink;
 class IPasswordVault;
 class IShell;
 class TAccounts;
+class THistoryStore;
+class THistoryPage;
 class TNewPortalFlow;
 class TOldPortalFlow;
 class TPasswordKeeper;
@@ -53,6 +55,8 @@ struct TfrmMainEnv
     // Makes the embedded browser when it is first needed; the browser plugin by default. Returns
     // nullptr with the reason when there is none.
     std::function<IBrowser*(QObject* parent, QString* error)> createBrowser;
+    // The usage history; "<data home>/OTLV/history.sqlite" by default.
+    QString historyFile;
     // What the desktop offers the tray icon; the real desktop's by default.
     std::optional<TDesktopOffer> desktop;
     IDialer* dialer = nullptr; // NetworkManager on the system bus by default
@@ -135,6 +139,9 @@ public:
     IBrowser* WB();
     bool BrowserLoaded() const { return m_browser != nullptr; }
 
+    // The usage history, opened at first use.
+    THistoryStore& History();
+
     // The figures last read from a portal.
     UtilProcs::TUsage& UsageRecord() { return m_usageRecord; }
 
@@ -167,6 +174,8 @@ private:
 
     void TellPasswordStoredScrambled();
     void ShowErrorNotification(const QString& text);
+    // Keeps the check whose summary was just shown in the usage history.
+    void RecordCheck();
     // A notification that nothing on the desktop could show, in a bar over the pages.
     void ShowMessageBar(const TTrayNotification& notification);
     // The desktop's "open"; says so, with the address, when nothing could take it.
@@ -177,6 +186,8 @@ private:
     TfrmMainEnv m_env;
     std::unique_ptr<TPortalWindow> m_portalWindow;
     TCheckSession m_checkSession;
+    std::unique_ptr<THistoryStore> m_history;
+    THistoryPage* m_historyPage = nullptr;
     // The portal walks, made with the browser.
     std::unique_ptr<TNewPortalFlow> m_newPortal;
     std::unique_ptr<TOldPortalFlow> m_oldPortal;

@@ -3,6 +3,7 @@
 #include "UtilProcs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Forecast {
 
@@ -44,6 +45,27 @@ TPlanComparison ComparePlans(double volumeGB, int selectedPlan)
     comparison.cheapest = comparison.items.first().index;
     comparison.saving = std::max(0.0, selectedCost - comparison.items.first().billInclTax);
     return comparison;
+}
+
+QString Money(double rupees, const TRegionalSettings& rs)
+{
+    const QChar decimal = rs.DecimalSeparator.isNull() ? QLatin1Char('.') : rs.DecimalSeparator;
+    const QChar group = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    QString whole = QString::number(std::llround(std::fabs(rupees) * 100) / 100);
+    const qint64 cents = std::llround(std::fabs(rupees) * 100) % 100;
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, group);
+    return (rupees < 0 ? QStringLiteral("-") : QString()) + whole + decimal +
+           QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+QString Sentence(const TForecast& forecast, const QDate& today, const TRegionalSettings& rs)
+{
+    const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+    return QStringLiteral("At this pace: %1 GB by %2, bill Rs %3 with service tax")
+        .arg(FloatToStrFixed(forecast.totalGB, 2, rs),
+             FormatDateTime(QStringLiteral("d mmm"), monthEnd.startOfDay(), rs),
+             Money(forecast.billInclTax, rs));
 }
 
 } // namespace Forecast

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegionalSettings.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -45,5 +47,11 @@ QString Family(int planIndex);
 
 // Every plan of the selected plan's family priced for `volumeGB`; empty without a selected plan.
 TPlanComparison ComparePlans(double volumeGB, int selectedPlan);
+
+// Money with two decimals and thousands grouped: "2,019.04" (with the regional decimal separator).
+QString Money(double rupees, const TRegionalSettings& rs);
+
+// "At this pace: 3.10 GB by 31 Dec, bill Rs 2,019.04 with service tax".
+QString Sentence(const TForecast& forecast, const QDate& today, const TRegionalSettings& rs);
 
 } // namespace Forecast

@@ -19,6 +19,14 @@ QString ConfigHome()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+QString DataHome()
+{
+    const QString fromEnv = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!fromEnv.isEmpty() && QDir::isAbsolutePath(fromEnv))
+        return fromEnv;
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
 namespace {
 
 // A real folder (not a link) owned by this user that nobody else may enter.

@@ -28,6 +28,7 @@ struct TFixture
     QString BinFolder() const { return dir.path() + "/bin"; }
     QString ExecutablePath() const { return BinFolder() + "/orvane-tallivue"; }
     QString SettingsFile() const { return ConfigHome() + "/OTLV/orvane-tallivue.ini"; }
+    QString HistoryFile() const { return dir.path() + "/data/OTLV/history.sqlite"; }
     QByteArray FileBytes() const
     {
         QFile file(SettingsFile());
@@ -70,6 +71,7 @@ struct TFixture
         env.configHome = ConfigHome();
         env.executablePath = ExecutablePath();
         env.cipherKey = Key;
+        env.historyFile = HistoryFile();
         // A desktop with a classic tray and a notification server, whatever this machine has.
         env.desktop = TDesktopOffer{[] { return true; }, [] { return false; }, [] { return true; }};
         return env;

@@ -88,6 +88,16 @@ private slots:
             QVERIFY(item.name.startsWith("Business "));
     }
 
+    void sentence()
+    {
+        TForecast forecast{3.1, 1798.86, 2019.04};
+        QCOMPARE(Sentence(forecast, QDate(2026, 12, 16), TRegionalSettings::English()),
+                 QString("At this pace: 3.10 GB by 31 Dec, bill Rs 2,019.04 with service tax"));
+        QCOMPARE(Money(1234567.891, TRegionalSettings::English()), QString("1,234,567.89"));
+        QCOMPARE(Money(0.5, TRegionalSettings::English()), QString("0.50"));
+        QCOMPARE(Money(999.999, TRegionalSettings::English()), QString("1,000.00"));
+    }
+
     void noPlanNoComparison()
     {
         const TPlanComparison c = ComparePlans(2.0, -1);

@@ -128,10 +128,11 @@ private slots:
                  QString("Orvane Tallivue Ver. " ORVANE_FILE_VERSION "  by Tallivue Labs"));
 
         QTabWidget* pages = f.Pages();
-        const QStringList names = {"tsSummary", "tsOptions", "tsbrowser", "tsAbout", "tsEmail"};
-        const QStringList titles = {"Summary", "Options", "Browser", "About", "Email Updates"};
-        QCOMPARE(pages->count(), 5);
-        for (int i = 0; i < 5; ++i) {
+        // The History page is the program's own, after Summary.
+        const QStringList names = {"tsSummary", "tsHistory", "tsOptions", "tsbrowser", "tsAbout", "tsEmail"};
+        const QStringList titles = {"Summary", "History", "Options", "Browser", "About", "Email Updates"};
+        QCOMPARE(pages->count(), 6);
+        for (int i = 0; i < 6; ++i) {
             QCOMPARE(pages->widget(i)->objectName(), names[i]);
             QCOMPARE(pages->tabText(i), titles[i]);
             QCOMPARE(pages->isTabVisible(i), names[i] != "tsEmail");

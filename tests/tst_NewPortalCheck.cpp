@@ -4,6 +4,7 @@
 
 #include "BrowserLoader.h"
 #include "Gauge.h"
+#include "HistoryPage.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -141,6 +142,31 @@ private slots:
         QCOMPARE(outcome.text, QString("Incorrect login or error in opening orvane portal."));
         QTest::qWait(1000);
         QCOMPARE(f.demo.RequestCount("/UserAuthenticationController"), 1);
+    }
+
+    // Every shown summary goes into the usage history; the History page is made only when first shown.
+    void checksGoIntoTheHistory()
+    {
+        TCheckFixture f;
+        auto frm = f.StartCheck(f.demo.NewPortalRoot());
+        QCOMPARE(f.WaitForOutcome().title, QString("Usage Summary for demo"));
+        auto* page = frm->findChild<THistoryPage*>("tsHistory");
+        QVERIFY(page && !page->Built());
+        {
+            THistoryStore store(f.HistoryFile());
+            const QList<THistoryRecord> records = store.Records("demo");
+            QCOMPARE(records.size(), 1);
+            QCOMPARE(records[0].month, QString("2007-03"));
+            QCOMPARE(records[0].totalGB, 1.5);
+            QCOMPARE(records[0].lastUpdate, QString("2007-03-05 14:03:09"));
+            QCOMPARE(records[0].plan, 1);
+        }
+        Find<QTabWidget>(*frm, "pgControl")->setCurrentWidget(page);
+        QVERIFY(page->Built());
+        // 1.5 GB by the 10th of a 31-day month on Home 250.
+        QCOMPARE(page->findChild<QLabel*>("lblForecast")->text(),
+                 QString("At this pace: 4.65 GB by 31 Mar, bill Rs 4,056.17 with service tax"));
+        QVERIFY(page->findChild<QLabel*>("lblCheapestPlans")->text().startsWith("Cheapest for 4.65 GB:"));
     }
 
     void refusedPortGivesTheConnectionError()
