@@ -96,14 +96,16 @@ void FillDemoAccount(TfrmMain& frm, const TDemoPortal& demo, const TCommandLine&
 }
 
 // Runs the Update action and waits for how the check ends: the summary notification, an error
-// notification, a message box, or the time-out.
+// notification, a message box, or the time-out. The time-out counts from the start of the run, whose
+// first steps (reading a large settings file) can take their time too.
 int RunCheck(TfrmMain& frm, const TRecordingNotifications& notifications, const TRecordingMessageBoxes& boxes,
-             int timeoutSeconds)
+             int timeoutSeconds, const QElapsedTimer& runClock)
 {
+    const qint64 limit = qint64(timeoutSeconds) * 1000;
+    if (runClock.elapsed() >= limit)
+        return ExitTimedOut;
     frm.acnUpdate()->Execute();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < qint64(timeoutSeconds) * 1000) {
+    while (runClock.elapsed() < limit) {
         for (const TRecordingMessageBoxes::TEntry& box : boxes.Entries()) {
             if (!box.page) // a page's own dialog does not end the check
                 return ExitFailed;
@@ -138,6 +140,8 @@ QString WhyNoSummary(TfrmMain& frm, const TCommandLine& commandLine)
 int RunProgram(int argc, char** argv)
 {
     ProtectProcessMemory();
+    QElapsedTimer runClock;
+    runClock.start();
     const QStringList arguments = Arguments(argc, argv);
     TCommandLine commandLine = ParseCommandLine(arguments);
     switch (commandLine.mode) {
@@ -276,7 +280,7 @@ int RunProgram(int argc, char** argv)
     int exitCode = ExitShown;
     QString hint = frmMain.TrayIcon1().Hint();
     if (commandLine.mode == TCommandLine::TMode::Check) {
-        exitCode = RunCheck(frmMain, notifications, boxes, commandLine.timeoutSeconds);
+        exitCode = RunCheck(frmMain, notifications, boxes, commandLine.timeoutSeconds, runClock);
         hint = frmMain.TrayIcon1().Hint();
     } else {
         // The stored summary with the plan line and the hint that belong to it.

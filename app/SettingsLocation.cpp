@@ -1,8 +1,13 @@
 #include "SettingsLocation.h"
 
+#include "SettingsStorage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsLocation {
 
@@ -18,7 +23,14 @@ QString FileName(const QString& folder, const QString& executablePath)
 
 void EnsureFolder(const QString& folder)
 {
-    QDir().mkpath(folder);
+    TSettingsStorage::MakePrivateFolder(folder);
+    // Made by an earlier version open to all: the passwords in it are the user's alone.
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info
+    {};
+    if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::chmod(path.constData(), info.st_mode & 07700);
 }
 
 void CopyLegacyFile(const QString& executablePath, const QString& settingsFile)

@@ -11,7 +11,8 @@ QString Folder(const QString& configHome);
 // The settings file in that folder, named like the executable with the extension ".ini".
 QString FileName(const QString& folder, const QString& executablePath);
 
-// Creates the folder with its parents if missing; a failure is not reported.
+// Creates the folder with its parents if missing, for the user alone (0700), and takes group and other
+// permissions off an existing folder of the user's; a failure is not reported.
 void EnsureFolder(const QString& folder);
 
 // A settings file beside the executable is copied once into the settings folder: only while no

@@ -105,37 +105,76 @@ QString StoredPropertyPath(const TStoredProperty& property)
     return QStringLiteral("frmMain\\") + Name(property.control) + QLatin1Char('_') + Name(property.property);
 }
 
-void SaveStoredProperties(const QWidget& form, TSettingsStorage& storage)
+namespace {
+
+// The property as the file holds it, unescaped.
+QString FileText(const TStoredProperty& property, const QWidget* control)
 {
-    for (const TStoredProperty& property : StoredProperties) {
-        const QWidget* control = form.findChild<const QWidget*>(Name(property.control));
-        if (!control)
-            continue;
-        const QString path = StoredPropertyPath(property);
-        switch (property.kind) {
-        case TPropertyKind::Text:
-            storage.WriteString(path, TextOf(control));
-            break;
-        case TPropertyKind::Integer:
-            storage.WriteInteger(path, IntegerOf(control, Name(property.property)));
-            break;
-        case TPropertyKind::YesNo:
-            storage.WriteBool(path, YesNoOf(control));
-            break;
-        case TPropertyKind::Colour:
-            storage.WriteColor(path, static_cast<const TGauge*>(control)->ForeColor());
-            break;
-        case TPropertyKind::TimeOfDay:
-            storage.WriteTime(path, DateTimeToDays(static_cast<const QDateTimeEdit*>(control)->dateTime()));
-            break;
-        case TPropertyKind::TextList:
-            storage.WriteStringList(path, ItemsOf(control));
-            break;
-        }
+    switch (property.kind) {
+    case TPropertyKind::Text:
+        return TextOf(control);
+    case TPropertyKind::Integer:
+        return QString::number(IntegerOf(control, Name(property.property)));
+    case TPropertyKind::YesNo:
+        return YesNoOf(control) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TPropertyKind::Colour:
+        return ColorToString(static_cast<const TGauge*>(control)->ForeColor());
+    case TPropertyKind::TimeOfDay:
+        return EncodeExtended80(DateTimeToDays(static_cast<const QDateTimeEdit*>(control)->dateTime()));
+    case TPropertyKind::TextList:
+        break;
     }
+    return {};
 }
 
-void RestoreStoredProperties(QWidget& form, TSettingsStorage& storage, const TRegionalSettings& rs)
+// The file's list with this program's changes since `synced`: its removals taken out, its additions
+// put at the end.
+QStringList Merged(const QStringList& inFile, const QStringList& synced, const QStringList& now)
+{
+    QStringList merged;
+    for (const QString& item : inFile) {
+        if (now.contains(item) || !synced.contains(item))
+            merged.append(item);
+    }
+    for (const QString& item : now) {
+        if (!synced.contains(item) && !merged.contains(item))
+            merged.append(item);
+    }
+    return merged;
+}
+
+} // namespace
+
+void TStoredPropertySync::Save(const QWidget& form, TSettingsStorage& storage, const QString& onlyPath)
+{
+    storage.Batch([&] {
+        for (const TStoredProperty& property : StoredProperties) {
+            const QWidget* control = form.findChild<const QWidget*>(Name(property.control));
+            const QString path = StoredPropertyPath(property);
+            if (!control || (!onlyPath.isEmpty() && path != onlyPath))
+                continue;
+            if (property.kind == TPropertyKind::TextList) {
+                const QStringList now = ItemsOf(control);
+                const std::optional<QStringList> inFile = storage.ReadStringList(path);
+                // Before anything was read, nothing is known to have gone: the file's items stay.
+                const auto synced = m_lists.constFind(path);
+                if (!inFile)
+                    storage.WriteStringList(path, now);
+                else if (synced == m_lists.cend() || now != *synced)
+                    storage.WriteStringList(path, Merged(*inFile, m_lists.value(path), now));
+                m_lists.insert(path, now);
+                continue;
+            }
+            const QString text = FileText(property, control);
+            const auto synced = m_texts.constFind(path);
+            if (synced == m_texts.cend() || *synced != text || !storage.ValueExists(path))
+                storage.WriteString(path, text);
+            m_texts.insert(path, text);
+        }
+    });
+}
+
+void TStoredPropertySync::Restore(QWidget& form, TSettingsStorage& storage, const TRegionalSettings& rs)
 {
     for (const TStoredProperty& property : StoredProperties) {
         QWidget* control = form.findChild<QWidget*>(Name(property.control));
@@ -143,13 +182,19 @@ void RestoreStoredProperties(QWidget& form, TSettingsStorage& storage, const TRe
             continue;
         const QString path = StoredPropertyPath(property);
         if (property.kind == TPropertyKind::TextList) {
-            if (const std::optional<QStringList> items = storage.ReadStringList(path))
+            const std::optional<QStringList> items = storage.ReadStringList(path);
+            if (items)
                 SetItemsOf(control, *items);
+            m_lists.insert(path, items.value_or(ItemsOf(control)));
             continue;
         }
         const std::optional<QString> raw = storage.ReadRaw(path);
-        if (!raw)
+        if (!raw) {
+            // Nothing to keep apart from: what the program holds counts as in step with the file.
+            m_texts.insert(path, FileText(property, control));
             continue;
+        }
+        m_texts.insert(path, *raw);
         switch (property.kind) {
         case TPropertyKind::Text:
             SetTextOf(control, *raw); // already the text, unescaped: no second read of the file

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TSettingsStorage;
@@ -70,9 +72,24 @@ inline constexpr std::array<TStoredProperty, 38> StoredProperties{{
 // The settings path of a property: "frmMain\lblAvg_Caption".
 QString StoredPropertyPath(const TStoredProperty& property);
 
-// Writes every stored property of the window, in table order.
-void SaveStoredProperties(const QWidget& form, TSettingsStorage& storage);
+// The window's side of a settings file that other programs (checks from the command line) write too.
+// It remembers, for each property, what this program last read from or wrote to the file, and writes
+// only what changed since: a program with an old copy of a value never writes it over a newer one.
+// A key missing from the file is written whatever it holds. A list is merged into the file's list:
+// the items this program added since are added, those it removed are removed, and the items others
+// added stay.
+class TStoredPropertySync
+{
+public:
+    // Reads every stored property back, in table order. A missing key or a value that does not convert
+    // leaves the property as it is. Setting a check box runs its click handler when its state changes.
+    void Restore(QWidget& form, TSettingsStorage& storage, const TRegionalSettings& rs);
 
-// Reads every stored property back, in table order. A missing key or a value that does not convert
-// leaves the property as it is. Setting a check box runs its click handler when its state changes.
-void RestoreStoredProperties(QWidget& form, TSettingsStorage& storage, const TRegionalSettings& rs);
+    // Writes the stored properties of the window that changed, in table order, as one change of the
+    // file. With `onlyPath` (StoredPropertyPath), that property alone.
+    void Save(const QWidget& form, TSettingsStorage& storage, const QString& onlyPath = QString());
+
+private:
+    QHash<QString, QString> m_texts;
+    QHash<QString, QStringList> m_lists;
+};

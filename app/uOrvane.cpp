@@ -475,6 +475,7 @@ void TfrmMain::FormCreate()
         m_settingsFileName = m_env.settingsFile;
     }
     m_storage = std::make_unique<TSettingsStorage>(m_settingsFileName);
+    m_storage->TidyAtStart();
     m_passwords = std::make_unique<TPasswordKeeper>(*m_storage, m_env.passwordVault, m_env.cipherKey,
                                                     [this] { TellPasswordStoredScrambled(); });
     m_accounts = std::make_unique<TAccounts>(*m_storage, *m_passwords);
@@ -586,10 +587,24 @@ void TfrmMain::SaveSettings()
     // Nothing came back from a file that could not be read: saving would write defaults over it.
     if (m_restoreFailed)
         return;
-    m_storage->WriteInteger(FormVersionPath, 0);
-    m_passwords->Save(PassPath, CurrentPasswordVaultKey, ui->ePassword->text());
-    SaveStoredProperties(*this, *m_storage);
+    WriteSettings();
     emit SettingsSaved();
+}
+
+void TfrmMain::WriteSettings()
+{
+    m_storage->WriteInteger(FormVersionPath, 0);
+    // Like the window's properties, the password goes over the file's only when it changed here, or
+    // when the file still holds it scrambled as this program left it (so that it moves into a keyring).
+    const QString password = ui->ePassword->text();
+    const std::optional<QString> stored = m_storage->ReadRaw(PassPath);
+    if (password != m_syncedPassword || !stored ||
+        (!stored->isEmpty() && m_storage->ReadBytes(PassPath, {}) == m_syncedPassBytes)) {
+        m_passwords->Save(PassPath, CurrentPasswordVaultKey, password);
+        m_syncedPassword = password;
+        m_syncedPassBytes = m_storage->ReadBytes(PassPath, {});
+    }
+    m_storedSync.Save(*this, *m_storage);
 }
 
 void TfrmMain::RestoreSettings()
@@ -604,9 +619,11 @@ void TfrmMain::RestoreSettings()
         if (*version < 0)
             return;
     }
-    RestoreStoredProperties(*this, *m_storage, m_regional);
+    m_storedSync.Restore(*this, *m_storage, m_regional);
     if (const std::optional<QString> password = m_passwords->Load(PassPath, CurrentPasswordVaultKey)) {
         ui->ePassword->setText(*password);
+        m_syncedPassword = *password;
+        m_syncedPassBytes = m_storage->ReadBytes(PassPath, {});
     } else {
         // No password was ever saved: the first three characters of the user ID stand in for it.
         const QByteArray standIn = ui->eUserID->currentText().left(3).toUtf8();
@@ -731,6 +748,19 @@ void TfrmMain::SaveAccount()
         ui->eUserID->addItem(userId);
         ui->eUserID->setEditText(userId);
     }
+    // The list entry goes with the account: a check may end without any later save.
+    SaveUserIdList();
+}
+
+void TfrmMain::SaveUserIdList()
+{
+    if (m_restoreFailed)
+        return;
+    // A file without the window's settings gets them all first, in their usual order.
+    if (!m_storage->SectionExists(QStringLiteral("frmMain")))
+        WriteSettings();
+    else
+        m_storedSync.Save(*this, *m_storage, QStringLiteral("frmMain\\eUserID_Items"));
 }
 
 void TfrmMain::eUserIDChange()
@@ -754,6 +784,7 @@ void TfrmMain::sbDeleteClick()
         selected = ui->eUserID->findText(userId, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (selected >= 0)
         ui->eUserID->removeItem(selected);
+    SaveUserIdList();
     ui->ePassword->clear();
     ui->eUserID->setCurrentIndex(-1);
     ui->eUserID->setEditText(QString());

@@ -3,6 +3,7 @@
 #include "Actions.h"
 #include "CheckSession.h"
 #include "RegionalSettings.h"
+#include "StoredProperties.h"
 #include "TrayIcon.h"
 #include "UtilProcs.h"
 
@@ -163,6 +164,10 @@ protected:
 
 private:
     void FormCreate();
+    // SaveSettings without telling anyone.
+    void WriteSettings();
+    // The user-ID list merged into the file's.
+    void SaveUserIdList();
     void CreateActions();
     void CreateTrayIcon();
     void ApplySchedulerRule();
@@ -202,6 +207,10 @@ private:
     std::unique_ptr<IShell> m_ownShell;
     std::unique_ptr<TPasswordKeeper> m_passwords;
     std::unique_ptr<TAccounts> m_accounts;
+    TStoredPropertySync m_storedSync;
+    // The current password as last read from or written to the settings; nullopt before either.
+    std::optional<QString> m_syncedPassword;
+    QByteArray m_syncedPassBytes;
     std::unique_ptr<Ui::TfrmMain> ui;
     std::unique_ptr<IMessageBoxes> m_ownMessageBoxes;
     std::unique_ptr<IDialer> m_ownDialer;

@@ -86,6 +86,9 @@ TIniFile TIniFile::Parse(const QByteArray& bytes)
     TSection* current = nullptr;
     const char* p = ini.m_source.constData();
     const char* const end = p + ini.m_source.size();
+    // Editors that save "UTF-8 with BOM" put one before the first section.
+    if (ini.m_source.startsWith("\xEF\xBB\xBF"))
+        p += 3;
     while (p < end) {
         const char* lineEnd = p;
         while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
@@ -185,17 +188,20 @@ std::optional<QByteArray> TIniFile::Value(const QString& section, const QString&
     return QByteArray(value.constData(), value.size());
 }
 
-void TIniFile::SetValue(const QString& section, const QString& key, const QByteArray& value)
+bool TIniFile::SetValue(const QString& section, const QString& key, const QByteArray& value)
 {
     TSection* target = FindSection(section);
     if (!target)
         target = &AddSection(TrimmedName(section));
     const QByteArray name = TrimmedName(key);
     const auto entry = target->index.constFind(TName{name});
-    if (entry != target->index.cend())
-        target->entries[*entry].value = value;
-    else
-        AddEntry(*target, name, value);
+    if (entry == target->index.cend())
+        return AddEntry(*target, name, value);
+    QByteArray& old = target->entries[*entry].value;
+    if (old == value)
+        return false;
+    old = value;
+    return true;
 }
 
 bool TIniFile::DeleteKey(const QString& section, const QString& key)

@@ -14,11 +14,11 @@
 class TIniFile
 {
 public:
-    // Reads a file's bytes. Each line is trimmed of blanks and control characters; empty lines and ";"
-    // lines are skipped; "[name]" opens a section; "key=value" splits at the first "="; lines before
-    // the first section and lines without "=" are ignored. CR, LF and CR LF all end a line. A section
-    // that appears twice is merged into its first appearance; of a key that appears twice in a
-    // section the first counts and the others are dropped.
+    // Reads a file's bytes, past a UTF-8 byte-order mark at the start. Each line is trimmed of blanks and
+    // control characters; empty lines and ";" lines are skipped; "[name]" opens a section; "key=value" splits
+    // at the first "="; lines before the first section and lines without "=" are ignored. CR, LF and CR LF
+    // all end a line. A section that appears twice is merged into its first appearance; of a key that appears
+    // twice in a section the first counts and the others are dropped.
     static TIniFile Parse(const QByteArray& bytes);
     // "[section]" CR LF, then "key=value" CR LF for each key, then an empty line, for each section.
     QByteArray Serialize() const;
@@ -27,8 +27,8 @@ public:
     // Section names, keys and values must hold no line break; the caller escapes them.
     std::optional<QByteArray> Value(const QString& section, const QString& key) const;
     // A new key goes to the end of its section and a new section to the end of the file; a rewritten
-    // value keeps its line and its key's original spelling.
-    void SetValue(const QString& section, const QString& key, const QByteArray& value);
+    // value keeps its line and its key's original spelling. Returns whether anything changed.
+    bool SetValue(const QString& section, const QString& key, const QByteArray& value);
     // Each returns whether there was something to delete.
     bool DeleteKey(const QString& section, const QString& key);
     bool EraseSection(const QString& section);

@@ -5,20 +5,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class TIniFile;
 
 // The settings file as the rest of the program sees it: values addressed by backslash paths
-// ("frmMain\lblAvg_Caption": section "frmMain", key "lblAvg_Caption"). Every operation reads the file
-// from disk first, and every change writes the whole file back at once, replacing it atomically, so
-// that two programs sharing the file see each other's values and a crash never leaves half a file.
-// Failures are silent: a missing or unreadable file reads as defaults, a read-only file is never
-// written, and a write that fails loses its values.
+// ("frmMain\lblAvg_Caption": section "frmMain", key "lblAvg_Caption"). Every operation sees the file
+// as it is on disk now, and every change writes the whole file back at once, replacing it atomically,
+// so that programs sharing the file see each other's values and a crash never leaves half a file.
+// Each change reads, changes and writes the file while holding a lock on "<file>.lock", so that
+// programs writing at the same time never lose each other's values. Failures are silent: a missing or
+// unreadable file reads as defaults, a read-only file is never written, and a write that fails loses
+// its values. The file and the folders made for it are for the user alone (0600, 0700).
 class TSettingsStorage
 {
 public:
     explicit TSettingsStorage(QString fileName);
+    ~TSettingsStorage();
+    TSettingsStorage(const TSettingsStorage&) = delete;
+    TSettingsStorage& operator=(const TSettingsStorage&) = delete;
 
     QString FileName() const { return m_fileName; }
 
@@ -60,14 +67,34 @@ public:
     // Empty parts dropped, no trailing backslash: "\\a\\\b\" becomes "a\b".
     static QString NormalizePath(const QString& path);
 
+    // Runs `work` as one change of the file: under one lock, its reads and writes see one copy of the
+    // file, written back once at the end when something changed. The file's folder is made if missing.
+    // An exception from `work` leaves the file as it was.
+    void Batch(const std::function<void()>& work);
+
+    // At start-up: takes group and other permissions off a file of this user's, and removes the
+    // temporary files that writers killed before their rename left beside it.
+    void TidyAtStart();
+
+    // Makes the folder and any missing parents, for the user alone; true when it is there.
+    static bool MakePrivateFolder(const QString& folder);
+
 private:
-    TIniFile Load(QByteArray* bytes = nullptr) const;
-    // Reads the file, applies `change` and writes the result back when it differs from what was read.
+    struct TCache;
+    struct TBatch;
+
+    // The file as parsed, read again only when it is no longer the file that was read.
+    TIniFile& Load() const;
+    // Applies `change` (returning whether it changed anything) under the lock and writes the result.
     template <typename TChange> void Change(TChange&& change);
-    void Store(const QByteArray& bytes);
+    bool Commit();
+    bool Store(const QByteArray& bytes);
+    QString TargetPath() const;
     void WriteValue(const QString& path, const QByteArray& value);
     std::optional<QByteArray> ReadValue(const QString& path) const;
 
     QString m_fileName;
     bool m_flushToDisk = false;
+    mutable std::unique_ptr<TCache> m_cache;
+    TBatch* m_batch = nullptr;
 };

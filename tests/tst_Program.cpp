@@ -1,6 +1,7 @@
 // The real executable, started as a user or a script would.
 #include "DemoPortal.h"
 #include "ProcessProtection.h"
+#include "SettingsStorage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,8 +12,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <QRegularExpression>
 #include <sys/prctl.h>
+#include <vector>
 
 Q_DECLARE_METATYPE(TDemoFault)
 
@@ -289,6 +292,94 @@ private slots:
         // The same protection here, where the flag can be read back.
         ProtectProcessMemory();
         QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    }
+
+    // The tray program and checks from the command line, several at once, on one settings file.
+    void trayProgramAndChecksShareOneFile()
+    {
+        TDemoPortal demo;
+        QVERIFY(demo.Start());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString refused = QString("http://127.0.0.1:%1/").arg(probe.serverPort());
+        probe.close();
+        TSandbox sandbox;
+        const QString settings = sandbox.dir.path() + "/shared.ini";
+        QProcess tray;
+        sandbox.Start(tray, {"--settings", settings});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settings + ".lock"), 30000);
+
+        QStringList ids;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::unique_ptr<QProcess>> checks;
+            for (int i = 0; i < 4; ++i) {
+                // One check a round logs in and saves a summary; the others fail after saving their
+                // account, as a wrong address does.
+                const bool real = i == 0;
+                const QString id = real ? TDemoPortal::DemoUser() : QString("user%1-%2").arg(round).arg(i);
+                if (!ids.contains(id))
+                    ids.append(id);
+                checks.push_back(std::make_unique<QProcess>());
+                sandbox.Start(*checks.back(), {"--check", "--user", id, "--password-stdin", "--portal",
+                                               real ? demo.NewPortalRoot() : refused, "--new-portal-root",
+                                               demo.NewPortalRoot(), "--settings", settings, "--plan",
+                                               QString::number(1 + i), "--timeout", "90"});
+                checks.back()->write(real ? TDemoPortal::DemoPassword().toUtf8() + "\n" : "pw\n");
+                checks.back()->closeWriteChannel();
+            }
+            for (std::size_t i = 0; i < checks.size(); ++i) {
+                QTRY_COMPARE_WITH_TIMEOUT(checks[i]->state(), QProcess::NotRunning, 120000);
+                QCOMPARE(checks[i]->exitCode(), i == 0 ? 0 : 1);
+            }
+        }
+        QCOMPARE(tray.state(), QProcess::Running);
+        ::kill(tray.processId(), SIGTERM);
+        QVERIFY(tray.waitForFinished(20000));
+
+        TSettingsStorage file(settings);
+        for (const QString& id : ids) {
+            for (const char* key : {"Pass", "URL", "Plan"})
+                QVERIFY2(file.ValueExists("Login\\" + id + "\\" + key), qPrintable(id + " " + key));
+        }
+        const QStringList listed = file.ReadStringList("frmMain\\eUserID_Items").value_or(QStringList());
+        for (const QString& id : ids)
+            QVERIFY2(listed.contains(id), qPrintable(listed.join(", ")));
+        QCOMPARE(listed.size(), ids.size());
+        // The tray program's summary from its start did not go over the checks'.
+        QVERIFY(file.ReadRaw("frmMain\\lblUsgSumm_Caption").value_or(QString()).contains("demo"));
+    }
+
+    // The time-out bounds the whole check, reading a large settings file included.
+    void timeoutBoundsACheckOnALargeFile()
+    {
+        // A portal that takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        TSandbox sandbox;
+        const QString settings = sandbox.dir.path() + "/large.ini";
+        {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray chunk;
+            for (int i = 0; i < 2000; ++i)
+                chunk += "[Login\\user" + QByteArray::number(i) + "]\r\nPass=\r\nURL=http://192.0.2.1/" +
+                         QByteArray(40, 'x') + "\r\nPlan=1\r\n\r\n";
+            for (int part = 0; file.size() < 20 * 1024 * 1024; ++part)
+                file.write(QByteArray(chunk).replace("user", "u" + QByteArray::number(part) + "-"));
+        }
+        const int timeout = 5;
+        QProcess check;
+        sandbox.Start(check, {"--check", "--user", "someone", "--password-stdin", "--portal",
+                              QString("http://127.0.0.1:%1/").arg(silent.serverPort()), "--settings",
+                              settings, "--timeout", QString::number(timeout)});
+        check.write("pw\n");
+        check.closeWriteChannel();
+        // Well beyond the time-out and the start of the program, well below a run that re-reads the
+        // file for every value.
+        QVERIFY(check.waitForFinished((timeout + 15) * 1000));
+        QCOMPARE(check.exitCode(), 3);
+        QVERIFY(
+            QString::fromLocal8Bit(check.readAllStandardError()).contains("did not finish within 5 seconds"));
     }
 
     void secondStartHandsOverAndEnds()

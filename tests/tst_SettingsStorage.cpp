@@ -46,6 +46,10 @@ private slots:
     void anotherWriterIsSeen();
     void garbageAndHugeFiles();
     void killedInTheMiddleOfSaving();
+    void writersAtOnceLoseNothing();
+    void fileAndFolderAreTheUsersAlone();
+    void leftOverTemporaryFilesAreRemoved();
+    void byteOrderMarkIsReadPastAndNotWritten();
 
 private:
     QString FilePath() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
@@ -472,13 +476,11 @@ void TestSettingsStorage::writesReplaceTheFile()
     storage.WriteString(QStringLiteral("frmMain\\Key"), QStringLiteral("same"));
     const ino_t first = Inode(FilePath());
     QVERIFY(first != 0);
-    // A new file gets the usual permissions: 0666 less the umask.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // A new file holds passwords: for the user alone, whatever the umask.
     struct stat info
     {};
     QCOMPARE(::stat(QFile::encodeName(FilePath()).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 07777, 0666 & ~mask);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 
     // Writing a value again unchanged leaves the file alone; a change puts a new file in its place.
     storage.WriteString(QStringLiteral("frmMain\\Key"), QStringLiteral("same"));
@@ -486,7 +488,9 @@ void TestSettingsStorage::writesReplaceTheFile()
     storage.WriteString(QStringLiteral("frmMain\\Key"), QStringLiteral("other"));
     QVERIFY(Inode(FilePath()) != first);
     QCOMPARE(FileBytes(), QByteArray("[frmMain]\r\nKey=other\r\n\r\n"));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
+    // Beside it only the lock that writers share.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"settings.ini", "settings.ini.lock"}));
 }
 
 void TestSettingsStorage::linkedFileStaysALink()
@@ -599,6 +603,98 @@ void TestSettingsStorage::killedInTheMiddleOfSaving()
     const QStringList leftovers = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
     qInfo("kills in the middle of a cycle: %d of 20; files in the folder: %s", caughtMidCycle,
           qPrintable(leftovers.join(QStringLiteral(", "))));
+}
+
+void TestSettingsStorage::writersAtOnceLoseNothing()
+{
+    constexpr int writers = 6;
+    constexpr int keys = 30;
+    SetFileBytes("[Writers]\r\nCount=0\r\n");
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int w = 0; w < writers; ++w) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(QStringLiteral(ORVANE_SETTINGS_SAVER),
+                              {FilePath(), QStringLiteral("w%1").arg(w), QString::number(keys)});
+    }
+    for (const auto& process : running) {
+        QVERIFY(process->waitForFinished(30000));
+        QCOMPARE(process->exitCode(), 0);
+    }
+    TSettingsStorage storage(FilePath());
+    QStringList names = storage.ReadStringList(QStringLiteral("Writers")).value_or(QStringList());
+    names.sort();
+    QStringList expected;
+    for (int w = 0; w < writers; ++w) {
+        expected.append(QStringLiteral("w%1").arg(w));
+        for (int key = 0; key < keys; ++key) {
+            const QString path = QStringLiteral("Writer\\w%1\\Key%2").arg(w).arg(key);
+            QCOMPARE(storage.ReadInteger(path, -1), key);
+        }
+    }
+    QCOMPARE(names, expected);
+}
+
+void TestSettingsStorage::fileAndFolderAreTheUsersAlone()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("config/OTLV"));
+    TSettingsStorage storage(folder + QStringLiteral("/orvane.ini"));
+    storage.WriteString(QStringLiteral("frmMain\\Pass"), QStringLiteral("x"));
+    const auto mode = [](const QString& path) {
+        struct stat info
+        {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    QCOMPARE(mode(folder), mode_t(0700));
+    QCOMPARE(mode(m_dir->filePath(QStringLiteral("config"))), mode_t(0700));
+    QCOMPARE(mode(storage.FileName()), mode_t(0600));
+    QCOMPARE(mode(storage.FileName() + QStringLiteral(".lock")), mode_t(0600));
+
+    // A file an earlier version left open to all is closed at start-up; a read-only one stays so.
+    for (const auto& [before, after] :
+         {std::pair{0644, 0600}, std::pair{0444, 0400}, std::pair{0600, 0600}}) {
+        QCOMPARE(::chmod(QFile::encodeName(storage.FileName()).constData(), mode_t(before)), 0);
+        TSettingsStorage(storage.FileName()).TidyAtStart();
+        QCOMPARE(mode(storage.FileName()), mode_t(after));
+    }
+    // Replacing the file keeps its mode.
+    QCOMPARE(::chmod(QFile::encodeName(storage.FileName()).constData(), 0640), 0);
+    storage.WriteString(QStringLiteral("frmMain\\Pass"), QStringLiteral("y"));
+    QCOMPARE(mode(storage.FileName()), mode_t(0640));
+    QCOMPARE(storage.ReadRaw(QStringLiteral("frmMain\\Pass")), std::optional<QString>(QStringLiteral("y")));
+}
+
+void TestSettingsStorage::leftOverTemporaryFilesAreRemoved()
+{
+    TSettingsStorage storage(FilePath());
+    storage.WriteString(QStringLiteral("frmMain\\Pass"), QStringLiteral("x"));
+    // What a writer killed before its rename leaves, of either kind, and files that are not ours.
+    const QStringList leftOvers{"settings.ini.tmp-Ab12Xy", "settings.ini.tmp-1z141z3"};
+    const QStringList others{"settings.ini.bak", "settings.ini.backup", "other.ini.tmp-Ab12Xy",
+                             "settings.ini.tmp-", "settings.ini.tmp-a.b"};
+    for (const QString& name : leftOvers + others) {
+        QFile file(m_dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[frmMain]\r\nPass=secret\r\n");
+    }
+    TSettingsStorage(FilePath()).TidyAtStart();
+    QStringList expected = others + QStringList{"settings.ini", "settings.ini.lock"};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+    // The next writes name their temporary files so that a start-up can tell them.
+    storage.WriteString(QStringLiteral("frmMain\\Pass"), QStringLiteral("y"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void TestSettingsStorage::byteOrderMarkIsReadPastAndNotWritten()
+{
+    SetFileBytes("\xEF\xBB\xBF[frmMain]\r\nlblAvg_Caption=1.5 GB\r\n\r\n[Login\\abc]\r\nPlan=2\r\n");
+    TSettingsStorage storage(FilePath());
+    QCOMPARE(storage.ReadRaw(QStringLiteral("frmMain\\lblAvg_Caption")),
+             std::optional<QString>(QStringLiteral("1.5 GB")));
+    storage.WriteInteger(QStringLiteral("Login\\abc\\Plan"), 3);
+    QCOMPARE(FileBytes(),
+             QByteArray("[frmMain]\r\nlblAvg_Caption=1.5 GB\r\n\r\n[Login\\abc]\r\nPlan=3\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStorage)

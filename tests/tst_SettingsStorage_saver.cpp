@@ -1,6 +1,8 @@
 // The other process of the crash test: saves a settings file in an endless loop of cycles, each writing
 // every data key with the cycle number and then the marker, until it is killed.
 // Usage: tst_SettingsStorage_saver <file>. Prints "ready" once a whole cycle is on disk.
+// With a writer name and a count, it is one of several writers at once instead: it writes that many
+// keys of its own, adds its name to a shared list, and ends.
 
 #include "SettingsStorage.h"
 
@@ -26,6 +28,18 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     TSettingsStorage storage(QString::fromLocal8Bit(argv[1]));
+    if (argc >= 4) {
+        const QString name = QString::fromLocal8Bit(argv[2]);
+        const int count = QString::fromLocal8Bit(argv[3]).toInt();
+        for (int key = 0; key < count; ++key)
+            storage.WriteInteger(QStringLiteral("Writer\\%1\\Key%2").arg(name).arg(key), key);
+        storage.Batch([&] {
+            QStringList names = storage.ReadStringList(QStringLiteral("Writers")).value_or(QStringList());
+            names.append(name);
+            storage.WriteStringList(QStringLiteral("Writers"), names);
+        });
+        return 0;
+    }
     // A restarted saver carries on from the last whole cycle, as a restarted program would.
     for (int cycle = storage.ReadInteger(QStringLiteral("Data\\Marker"), -1) + 1;; ++cycle) {
         for (int key = 0; key < DataKeys; ++key) {

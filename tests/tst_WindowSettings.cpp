@@ -13,6 +13,7 @@
 
 #include "Gauge.h"
 #include "PortalAddresses.h"
+#include "SettingsStorage.h"
 #include "Version.h"
 
 #include <QCheckBox>
@@ -460,6 +461,64 @@ private slots:
             frm->FormDestroy();
         }
         QCOMPARE(QFileInfo(f.SettingsFile()).lastModified(), written);
+    }
+
+    // Checks from the command line write the same file while the window runs: the window's old copy of
+    // a value never goes over theirs, its own changes do, and the lists take everyone's entries.
+    void anotherProgramsChangesSurviveTheWindowsSaves()
+    {
+        TFixture f;
+        f.WriteFile("[frmMain]\r\nlblUsgSumm_Caption=old summary\r\ncbAutoRun_Checked=FALSE\r\n"
+                    "\r\n[frmMain\\eUserID_Items]\r\nCount=2\r\nItem0=kept\r\nItem1=gone\r\n");
+        auto frm = f.Start();
+        QComboBox* userId = Find<QComboBox>(*frm, "eUserID");
+        QCOMPARE(userId->count(), 2);
+
+        TSettingsStorage other(f.SettingsFile());
+        other.WriteString("frmMain\\lblUsgSumm_Caption", "new summary");
+        other.WriteString("frmMain\\cbAutoRun_Checked", "FALSE");
+        other.WriteStringList("frmMain\\eUserID_Items", {"kept", "gone", "theirs"});
+
+        // The window's own changes: an account added, one deleted, a box ticked.
+        userId->setEditText("mine");
+        frm->SaveAccount();
+        userId->setCurrentIndex(userId->findText("gone"));
+        frm->sbDeleteClick();
+        Find<QCheckBox>(*frm, "cbMinimizeToTray")->setChecked(true);
+        frm->FormDestroy();
+
+        TSettingsStorage file(f.SettingsFile());
+        QCOMPARE(file.ReadRaw("frmMain\\lblUsgSumm_Caption"), std::optional<QString>("new summary"));
+        QCOMPARE(file.ReadRaw("frmMain\\cbMinimizeToTray_Checked"), std::optional<QString>("TRUE"));
+        QCOMPARE(file.ReadStringList("frmMain\\eUserID_Items"),
+                 std::optional<QStringList>({"kept", "theirs", "mine"}));
+        // Keys the file did not have are written as before.
+        QVERIFY(file.ValueExists("frmMain\\lblAvg_Caption"));
+
+        // A later change of the window's goes over theirs.
+        other.WriteString("frmMain\\lblUsgSumm_Caption", "theirs again");
+        Find<QLabel>(*frm, "lblUsgSumm")->setText("the window's");
+        frm->FormDestroy();
+        QCOMPARE(file.ReadRaw("frmMain\\lblUsgSumm_Caption"), std::optional<QString>("the window's"));
+    }
+
+    void settingsFolderAndFileAreTheUsersAlone()
+    {
+        TFixture f;
+        f.WriteFile("[frmMain]\r\nPass=\r\n");
+        const QString folder = f.ConfigHome() + "/OTLV";
+        const QString leftOver = f.SettingsFile() + ".tmp-Qx81Za";
+        QVERIFY(QFile(f.SettingsFile()).copy(leftOver));
+        const QFile::Permissions open =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(folder, open | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(f.SettingsFile(), open));
+        auto frm = f.Start();
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+        QCOMPARE(QFileInfo(f.SettingsFile()).permissions() & others, QFile::Permissions());
+        QVERIFY(!QFileInfo::exists(leftOver));
     }
 
     // Enter in the boxes does not add what was typed: IDs join the list through SaveAccount, and the
