@@ -17,6 +17,25 @@ const char* const CreateSchema[] = {
     "CREATE INDEX records_by_account ON records (user, month, id)",
 };
 
+// The columns every read takes, in this order.
+const char* const RecordColumns =
+    "checked_at, month, download_gb, upload_gb, total_gb, charged_gb, free_gb, last_update, plan";
+
+THistoryRecord RecordAt(const QSqlQuery& query, int first)
+{
+    THistoryRecord record;
+    record.checkedAt = QDateTime::fromString(query.value(first).toString(), Qt::ISODate).toUTC();
+    record.month = query.value(first + 1).toString();
+    record.downloadGB = query.value(first + 2).toDouble();
+    record.uploadGB = query.value(first + 3).toDouble();
+    record.totalGB = query.value(first + 4).toDouble();
+    record.chargedGB = query.value(first + 5).toDouble();
+    record.freeGB = query.value(first + 6).toDouble();
+    record.lastUpdate = query.value(first + 7).toString();
+    record.plan = query.value(first + 8).toInt();
+    return record;
+}
+
 } // namespace
 
 bool THistoryRecord::SameFigures(const THistoryRecord& other) const
@@ -123,24 +142,15 @@ bool THistoryStore::Add(const QString& userId, const THistoryRecord& record)
         query.exec(QStringLiteral("ROLLBACK"));
         return Fail(what, error);
     };
-    query.prepare(QStringLiteral("SELECT id, month, download_gb, upload_gb, total_gb, charged_gb, free_gb, "
-                                 "last_update, plan FROM records WHERE user = ? AND month = ? "
-                                 "ORDER BY id DESC LIMIT 1"));
+    query.prepare(
+        QStringLiteral("SELECT id, %1 FROM records WHERE user = ? AND month = ? ORDER BY id DESC LIMIT 1")
+            .arg(QLatin1String(RecordColumns)));
     query.addBindValue(userId);
     query.addBindValue(record.month);
     if (!query.exec())
         return rollback(QStringLiteral("cannot be read"));
     if (query.next()) {
-        THistoryRecord latest;
-        latest.month = query.value(1).toString();
-        latest.downloadGB = query.value(2).toDouble();
-        latest.uploadGB = query.value(3).toDouble();
-        latest.totalGB = query.value(4).toDouble();
-        latest.chargedGB = query.value(5).toDouble();
-        latest.freeGB = query.value(6).toDouble();
-        latest.lastUpdate = query.value(7).toString();
-        latest.plan = query.value(8).toInt();
-        if (latest.SameFigures(record)) {
+        if (RecordAt(query, 1).SameFigures(record)) {
             const qint64 id = query.value(0).toLongLong();
             query.prepare(QStringLiteral("UPDATE records SET checked_at = ? WHERE id = ?"));
             query.addBindValue(record.checkedAt.toUTC().toString(Qt::ISODate));
@@ -180,18 +190,7 @@ QList<THistoryRecord> THistoryStore::Records(const QString& userId)
         Fail(QStringLiteral("cannot be read"), query.lastError().text());
         return records;
     }
-    while (query.next()) {
-        THistoryRecord record;
-        record.checkedAt = QDateTime::fromString(query.value(0).toString(), Qt::ISODate).toUTC();
-        record.month = query.value(1).toString();
-        record.downloadGB = query.value(2).toDouble();
-        record.uploadGB = query.value(3).toDouble();
-        record.totalGB = query.value(4).toDouble();
-        record.chargedGB = query.value(5).toDouble();
-        record.freeGB = query.value(6).toDouble();
-        record.lastUpdate = query.value(7).toString();
-        record.plan = query.value(8).toInt();
-        records.append(record);
-    }
+    while (query.next())
+        records.append(RecordAt(query, 0));
     return records;
 }
