@@ -43,7 +43,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                           "the Summary page.");
     const auto summary =
         option({"summary"}, "Print the last summary from the settings file, without a check.");
-    const auto json = option({"json"}, "With --check or --summary: print one JSON object instead of text.");
+    const auto history = option({"history"}, "Print the account's usage history: a line a month, then this "
+                                             "month's checks.");
+    const auto json =
+        option({"json"}, "With --check, --summary or --history: print one JSON object instead of text.");
+    const auto csv = option({"csv"}, "With --history: print the checks as CSV with a header row.");
     const auto timeout = option({"timeout"}, "With --check: give up after SECONDS (default 60).", "SECONDS");
     const auto demo =
         option({"demo"}, "Run against the built-in demo portal with a demo account and throw-away "
@@ -66,7 +70,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     // Before the application exists the parser knows no program name.
     result.helpText = parser.helpText().replace(QStringLiteral("<executable_name>"), ExecutableName);
     for (const QString& argument : arguments) {
-        static const QStringList windowlessOptions{"--check", "--summary", "-h", "--help", "-v", "--version"};
+        static const QStringList windowlessOptions{"--check", "--summary", "--history", "-h",
+                                                   "--help",  "-v",        "--version"};
         if (windowlessOptions.contains(argument))
             result.windowless = true;
     }
@@ -84,22 +89,27 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         result.mode = TCommandLine::TMode::Help;
     else if (parser.isSet(version))
         result.mode = TCommandLine::TMode::Version;
-    else if (parser.isSet(check) && parser.isSet(summary))
-        return fail(QStringLiteral("--check and --summary do not go together."));
+    else if (int(parser.isSet(check)) + int(parser.isSet(summary)) + int(parser.isSet(history)) > 1)
+        return fail(QStringLiteral("Only one of --check, --summary and --history at a time."));
+    else if (parser.isSet(history))
+        result.mode = TCommandLine::TMode::History;
     else if (parser.isSet(check))
         result.mode = TCommandLine::TMode::Check;
     else if (parser.isSet(summary))
         result.mode = TCommandLine::TMode::Summary;
 
     const bool checkOrSummary = parser.isSet(check) || parser.isSet(summary);
-    if (parser.isSet(json) && !checkOrSummary)
-        return fail(QStringLiteral("--json goes with --check or --summary."));
+    if (parser.isSet(json) && !checkOrSummary && !parser.isSet(history))
+        return fail(QStringLiteral("--json goes with --check, --summary or --history."));
+    if (parser.isSet(csv) && (!parser.isSet(history) || parser.isSet(json)))
+        return fail(QStringLiteral("--csv goes with --history, without --json."));
     if (parser.isSet(timeout) && !checkOrSummary)
         return fail(QStringLiteral("--timeout goes with --check."));
 
     result.demoOldPortal = parser.isSet(demoOld);
     result.demo = parser.isSet(demo) || result.demoOldPortal;
     result.json = parser.isSet(json);
+    result.csv = parser.isSet(csv);
     result.passwordFromStdin = parser.isSet(passwordStdin);
     result.autoDetectPlan = parser.isSet(autoDetect);
     if (parser.isSet(timeout)) {

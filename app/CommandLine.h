@@ -12,6 +12,7 @@ struct TCommandLine
         Run,     // start the program (or hand over to the running one)
         Check,   // one usage check without a window, then print the summary
         Summary, // print the last summary from the settings file
+        History, // print the account's usage history
         Help,    // print the options and end
         Version, // print the version and end
         Error,   // bad arguments: print the error and end with exit code 2
@@ -26,6 +27,7 @@ struct TCommandLine
     bool demo = false;
     bool demoOldPortal = false; // the demo's old portal rather than its new one
     bool json = false;
+    bool csv = false;
     int timeoutSeconds = 60;
     bool passwordFromStdin = false;
     bool autoDetectPlan = false;

@@ -6,6 +6,9 @@
 #include "BrowserLoader.h"
 #include "CommandLine.h"
 #include "DemoPortal.h"
+#include "Forecast.h"
+#include "HistoryReport.h"
+#include "HistoryStore.h"
 #include "PasswordVault.h"
 #include "ProcessProtection.h"
 #include "RadioGroup.h"
@@ -121,6 +124,50 @@ int RunCheck(TfrmMain& frm, const TRecordingNotifications& notifications, const 
     return ExitTimedOut;
 }
 
+// The forecast and the plan comparison: of the check just made, or of the account's last check in the
+// history for the stored summary.
+void AddForecast(TSummaryReport& report, TfrmMain& frm, bool checked)
+{
+    const QDate today = QDate::currentDate();
+    const QString userId = Control<QComboBox>(frm, "eUserID")->currentText();
+    double usedGB = 0;
+    int monthIndex = 0;
+    const int plan = Control<QComboBox>(frm, "cmboPlan")->currentIndex();
+    if (checked) {
+        usedGB = UtilProcs::UsageValues(frm.UsageRecord(), QDateTime::currentDateTime(),
+                                        TRegionalSettings::System())
+                     .Total;
+        monthIndex = Control<TRadioGroup>(frm, "rgMonth")->ItemIndex();
+    } else {
+        const QList<THistoryRecord> records = frm.History().Records(userId);
+        if (records.isEmpty())
+            return;
+        usedGB = records.last().totalGB;
+        monthIndex = records.last().month == today.toString(QStringLiteral("yyyy-MM")) ? 0 : 1;
+    }
+    report.forecast = Forecast::MonthEnd(usedGB, today, monthIndex, plan);
+    report.plans = Forecast::ComparePlans(report.forecast ? report.forecast->totalGB : usedGB, plan);
+}
+
+int PrintHistory(TfrmMain& frm, const TCommandLine& commandLine)
+{
+    const QString userId = Control<QComboBox>(frm, "eUserID")->currentText();
+    THistoryStore& store = frm.History();
+    const QList<THistoryRecord> records = store.Records(userId);
+    if (!store.Error().isEmpty()) {
+        Print(stderr, store.Error() + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    if (commandLine.json)
+        Print(stdout, QString::fromUtf8(HistoryReport::Json(userId, records)));
+    else if (commandLine.csv)
+        Print(stdout, HistoryReport::Csv(records));
+    else
+        Print(stdout,
+              HistoryReport::Text(userId, records, QDate::currentDate(), TRegionalSettings::System()));
+    return ExitShown;
+}
+
 // What stands in the way of printing the stored summary; empty when nothing does.
 QString WhyNoSummary(TfrmMain& frm, const TCommandLine& commandLine)
 {
@@ -215,8 +262,11 @@ int RunProgram(int argc, char** argv)
         env.notifications = &notifications;
         env.messageBoxes = &boxes;
     }
-    if (commandLine.settingsFile)
+    if (commandLine.settingsFile) {
         env.settingsFile = QFileInfo(*commandLine.settingsFile).absoluteFilePath();
+        // A settings file of its own has a history of its own beside it.
+        env.historyFile = env.settingsFile + QStringLiteral(".history.sqlite");
+    }
     if (commandLine.newPortalRoot)
         env.newPortalRoot = *commandLine.newPortalRoot;
     std::optional<TDemoPortal> demo;
@@ -233,6 +283,8 @@ int RunProgram(int argc, char** argv)
         // tell about where its password went.
         env.configHome = demoHome->path();
         env.passwordVault = &demoVault;
+        if (!commandLine.settingsFile)
+            env.historyFile = demoHome->path() + QStringLiteral("/history.sqlite");
         if (!commandLine.newPortalRoot)
             env.newPortalRoot = demo->NewPortalRoot();
     }
@@ -277,6 +329,9 @@ int RunProgram(int argc, char** argv)
         FillDemoAccount(frmMain, *demo, commandLine);
     ApplyOverrides(frmMain, commandLine, password);
 
+    if (commandLine.mode == TCommandLine::TMode::History)
+        return PrintHistory(frmMain, commandLine);
+
     int exitCode = ExitShown;
     QString hint = frmMain.TrayIcon1().Hint();
     if (commandLine.mode == TCommandLine::TMode::Check) {
@@ -291,6 +346,8 @@ int RunProgram(int argc, char** argv)
     TSummaryReport report = CollectSummaryReport(frmMain, hint);
     report.notifications = notifications.Notifications();
     report.messages = boxes.Entries();
+    if (commandLine.mode != TCommandLine::TMode::Check || exitCode == ExitShown)
+        AddForecast(report, frmMain, commandLine.mode == TCommandLine::TMode::Check);
     if (commandLine.json)
         Print(stdout, QString::fromUtf8(SummaryReportJson(report)));
     else if (exitCode == ExitShown)

@@ -117,6 +117,26 @@ QByteArray SummaryReportJson(const TSummaryReport& report)
     QJsonArray messages;
     for (const TRecordingMessageBoxes::TEntry& entry : report.messages)
         messages.append(entry.text);
+    QJsonValue forecast = QJsonValue::Null;
+    if (report.forecast) {
+        forecast = QJsonObject{{"total_gb", report.forecast->totalGB},
+                               {"bill", report.forecast->bill},
+                               {"bill_incl_tax", report.forecast->billInclTax}};
+    }
+    QJsonObject plans;
+    if (report.plans && !report.plans->items.isEmpty()) {
+        QJsonArray items;
+        for (const Forecast::TPlanCost& item : report.plans->items) {
+            items.append(QJsonObject{{"index", item.index},
+                                     {"name", item.name},
+                                     {"bill", item.bill},
+                                     {"bill_incl_tax", item.billInclTax}});
+        }
+        plans = QJsonObject{{"volume_gb", report.plans->volumeGB},
+                            {"cheapest", report.plans->cheapest},
+                            {"saving", report.plans->saving},
+                            {"items", items}};
+    }
     const QJsonObject root{
         {"labels", labels},
         {"colors", QJsonObject{{"lblBal", report.balanceColor}, {"lblBalBW", report.balanceBWColor}}},
@@ -127,6 +147,8 @@ QByteArray SummaryReportJson(const TSummaryReport& report)
         {"plan", QJsonObject{{"index", report.planIndex}, {"name", report.planName}}},
         {"notifications", notifications},
         {"messages", messages},
+        {"forecast", forecast},
+        {"plans", plans},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

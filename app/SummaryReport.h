@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "Forecast.h"
 #include "MessageBoxes.h"
 #include "Notifications.h"
 
@@ -31,6 +34,10 @@ struct TSummaryReport
     QString planName;
     QList<TTrayNotification> notifications;
     QList<TRecordingMessageBoxes::TEntry> messages;
+    // Where the month will end, for a check of the current month; and what the plan's family would
+    // cost for that volume (empty without a plan).
+    std::optional<Forecast::TForecast> forecast;
+    std::optional<Forecast::TPlanComparison> plans;
 };
 
 // Reads the report off the main window.

@@ -3,6 +3,7 @@
 #include "ProcessProtection.h"
 #include "SettingsStorage.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,7 +70,7 @@ private slots:
         QTest::newRow("check and summary") << QStringList{"--check", "--summary"} << 2 << ""
                                            << "--summary";
         QTest::newRow("json without check") << QStringList{"--json"} << 2 << ""
-                                            << "--json goes with --check or --summary.";
+                                            << "--json goes with --check, --summary or --history.";
         QTest::newRow("timeout without check") << QStringList{"--timeout", "5"} << 2 << ""
                                                << "--timeout goes with --check.";
         QTest::newRow("summary without a settings file") << QStringList{"--summary"} << 1 << ""
@@ -380,6 +381,84 @@ private slots:
         QCOMPARE(check.exitCode(), 3);
         QVERIFY(
             QString::fromLocal8Bit(check.readAllStandardError()).contains("did not finish within 5 seconds"));
+    }
+
+    // Checks go into the history beside the settings file; the report carries the forecast and the
+    // plans; the history comes back as JSON and CSV.
+    void checksThenHistory()
+    {
+        TDemoPortal demo;
+        QVERIFY(demo.Start());
+        TSandbox sandbox;
+        const QString settings = sandbox.dir.path() + "/history-run.ini";
+        const auto run = [&](const QStringList& args, const QByteArray& input = QByteArray()) {
+            auto process = std::make_unique<QProcess>();
+            sandbox.Start(*process, args);
+            process->write(input);
+            process->closeWriteChannel();
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::NotRunning, 60000); }();
+            return process;
+        };
+        const QStringList check{"--check",
+                                "--json",
+                                "--user",
+                                TDemoPortal::DemoUser(),
+                                "--password-stdin",
+                                "--portal",
+                                demo.NewPortalRoot(),
+                                "--new-portal-root",
+                                demo.NewPortalRoot(),
+                                "--plan",
+                                "1",
+                                "--settings",
+                                settings};
+        demo.SetFigures({1048576, 524288, 1468006, "2026-12-05 00:10:00"});
+        auto first = run(check, "demo\n");
+        QCOMPARE(first->exitCode(), 0);
+        const QJsonObject report = QJsonDocument::fromJson(first->readAllStandardOutput()).object();
+        const QJsonObject forecast = report["forecast"].toObject();
+        const QDate today = QDate::currentDate();
+        QVERIFY(qFuzzyCompare(forecast["total_gb"].toDouble(), 1.5 * today.daysInMonth() / today.day()));
+        const QJsonObject plans = report["plans"].toObject();
+        QVERIFY(!plans["items"].toArray().isEmpty());
+        QCOMPARE(plans["cheapest"].toInt(), plans["items"].toArray().first().toObject()["index"].toInt());
+        QVERIFY(QFileInfo::exists(settings + ".history.sqlite"));
+
+        demo.SetFigures({2097152, 524288, 2500000, "2026-12-06 00:10:00"});
+        QCOMPARE(run(check, "demo\n")->exitCode(), 0);
+
+        auto json = run({"--history", "--json", "--settings", settings});
+        QCOMPARE(json->exitCode(), 0);
+        const QJsonObject history = QJsonDocument::fromJson(json->readAllStandardOutput()).object();
+        QCOMPARE(history["user"].toString(), TDemoPortal::DemoUser());
+        const QJsonArray records = history["records"].toArray();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].toObject()["total_gb"].toDouble(), 1.5);
+        QCOMPARE(records[0].toObject()["last_update"].toString(), QString("2026-12-05 00:10:00"));
+        QCOMPARE(records[1].toObject()["total_gb"].toDouble(), 2.5);
+        QCOMPARE(records[1].toObject()["month"].toString(), today.toString("yyyy-MM"));
+        QCOMPARE(records[1].toObject()["plan"].toInt(), 1);
+        QVERIFY(QDateTime::fromString(records[1].toObject()["checked_at"].toString(), Qt::ISODate).isValid());
+
+        auto csv = run({"--history", "--csv", "--settings", settings});
+        const QStringList lines =
+            QString::fromUtf8(csv->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(
+            lines[0],
+            QString("checked_at,month,download_gb,upload_gb,total_gb,charged_gb,free_gb,last_update,plan"));
+
+        // A history that cannot be read says so and fails; the checks themselves never did.
+        QFile broken(settings + ".history.sqlite");
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(QByteArray("not a database ").repeated(200));
+        broken.close();
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(settings + ".history.sqlite" + suffix);
+        auto failed = run({"--history", "--settings", settings});
+        QCOMPARE(failed->exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(failed->readAllStandardError()).contains("usage history"));
+        QCOMPARE(run(check, "demo\n")->exitCode(), 0);
     }
 
     void secondStartHandsOverAndEnds()
