@@ -60,10 +60,9 @@ void THistoryPage::Build()
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(2, 2, 2, 2));
-    auto* chartView = new QChartView(chart, this);
-    chartView->setObjectName(QStringLiteral("chvHistory"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView = chartView;
+    m_chartView = new QChartView(chart, this);
+    m_chartView->setObjectName(QStringLiteral("chvHistory"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
 
     m_forecast = new QLabel(this);
     m_forecast->setObjectName(QStringLiteral("lblForecast"));
@@ -154,7 +153,7 @@ void THistoryPage::ShowMonth()
     const int quotaMB = UtilProcs::PlanQuotaMB(plan);
     const double quotaGB = quotaMB > 0 ? quotaMB / 1024.0 : 0;
 
-    QChart* chart = static_cast<QChartView*>(m_chartView)->chart();
+    QChart* chart = m_chartView->chart();
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
@@ -216,17 +215,17 @@ void THistoryPage::ShowMonth()
         }
     }
 
-    auto* days_ = new QValueAxis;
-    days_->setRange(0, days);
-    days_->setLabelFormat(QStringLiteral("%d"));
-    days_->setTitleText(QStringLiteral("Day"));
-    auto* volume = new QValueAxis;
-    volume->setRange(0, top * 1.1);
-    volume->setTitleText(QStringLiteral("GB"));
-    chart->addAxis(days_, Qt::AlignBottom);
-    chart->addAxis(volume, Qt::AlignLeft);
+    auto* dayAxis = new QValueAxis;
+    dayAxis->setRange(0, days);
+    dayAxis->setLabelFormat(QStringLiteral("%d"));
+    dayAxis->setTitleText(QStringLiteral("Day"));
+    auto* volumeAxis = new QValueAxis;
+    volumeAxis->setRange(0, top * 1.1);
+    volumeAxis->setTitleText(QStringLiteral("GB"));
+    chart->addAxis(dayAxis, Qt::AlignBottom);
+    chart->addAxis(volumeAxis, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
-        series->attachAxis(days_);
-        series->attachAxis(volume);
+        series->attachAxis(dayAxis);
+        series->attachAxis(volumeAxis);
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <QWidget>
 
+class QChartView;
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -50,7 +51,7 @@ private:
 
     QComboBox* m_month = nullptr;
     QLabel* m_problem = nullptr;
-    QWidget* m_chartView = nullptr;
+    QChartView* m_chartView = nullptr;
     QLabel* m_forecast = nullptr;
     QLabel* m_plans = nullptr;
     QTableWidget* m_months = nullptr;

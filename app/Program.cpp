@@ -356,7 +356,7 @@ int RunProgram(int argc, char** argv)
     // The portal's own words, from dialogs nobody could see.
     for (const TRecordingMessageBoxes::TEntry& entry : boxes.Entries()) {
         if (entry.page)
-            Print(stderr, QStringLiteral("The page said: ") + entry.text + QLatin1Char('\n'));
+            Print(stderr, PageDialogLine(entry.text));
     }
     if (exitCode == ExitFailed) {
         QString why;

@@ -10,16 +10,19 @@
 #include "Dialer.h"
 #include "HistoryPage.h"
 #include "HistoryStore.h"
+#include "MessageBar.h"
 #include "MessageBoxes.h"
 #include "NetworkManagerDialer.h"
 #include "NewPortalFlow.h"
 #include "NightScheduler.h"
+#include "NoAltTyping.h"
 #include "OldPortalFlow.h"
 #include "PageDispatch.h"
 #include "Passwords.h"
 #include "PasswordVault.h"
 #include "PortalAddresses.h"
 #include "PortalWindow.h"
+#include "SchedulerSeat.h"
 #include "SettingsLocation.h"
 #include "SettingsStorage.h"
 #include "ShellOpen.h"
@@ -35,7 +38,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,25 +69,6 @@ QIcon AppIcon()
     painter.drawLine(QPointF(32, 12), QPointF(48, 26));
     return QIcon(pixmap);
 }
-
-// Alt with a letter is for the window's shortcuts; in an edit box it would otherwise type the letter.
-class TNoAltTyping : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-            if (mods == Qt::AltModifier && !key->text().isEmpty() && key->text().at(0).isPrint())
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The links of the About page's credits, numbered in their order in the text.
 struct TCreditLink
@@ -137,41 +120,6 @@ const QString ConnectionErrorText =
 const QString MissingLoginText = QStringLiteral("Please enter a valid username and password.");
 
 constexpr int ActionIdleIntervalMs = 500;
-
-// The night scheduler's view of the window: the four time pickers, the second reconnect's check box
-// and the two actions, run like a click.
-class TSchedulerSeat : public INightSchedulerWindow
-{
-public:
-    TSchedulerSeat(const Ui::TfrmMain& ui, TAction& connect, TAction& disconnect)
-        : m_ui(ui), m_connect(connect), m_disconnect(disconnect)
-    {}
-
-    QDateTime Time(TScheduleTime which) const override { return Picker(m_ui, which)->dateTime(); }
-    bool SecondReconnectWanted() const override { return m_ui.cbReconnect->isChecked(); }
-    void RunDisconnect() override { m_disconnect.Execute(); }
-    void RunConnect() override { m_connect.Execute(); }
-
-    static QDateTimeEdit* Picker(const Ui::TfrmMain& ui, TScheduleTime which)
-    {
-        switch (which) {
-        case TScheduleTime::Disconnect1:
-            return ui.dtDisconnect1;
-        case TScheduleTime::Reconnect1:
-            return ui.dtReconnect1;
-        case TScheduleTime::Disconnect2:
-            return ui.dtDisconnect2;
-        case TScheduleTime::Reconnect2:
-            break;
-        }
-        return ui.dtReconnect2;
-    }
-
-private:
-    const Ui::TfrmMain& m_ui;
-    TAction& m_connect;
-    TAction& m_disconnect;
-};
 
 } // namespace
 
@@ -577,9 +525,12 @@ void TfrmMain::ShowSummary(bool notify)
         m_trayIcon->ShowNotification(summary.NotificationTitle, summary.Hint, TNotifyIcon::Information, 20);
     if (isVisible())
         m_trayIcon->ShowFromTray();
-    SaveSettings();
-    // In a section of its own after the window's, so that the command line can show it later.
-    m_storage->WriteString(SummaryHintPath, summary.Hint);
+    // One change of the file: the settings, and the hint in a section of its own after the window's,
+    // so that the command line can show it later.
+    m_storage->Batch([&] {
+        SaveSettings();
+        m_storage->WriteString(SummaryHintPath, summary.Hint);
+    });
 }
 
 void TfrmMain::SaveSettings()
@@ -593,18 +544,21 @@ void TfrmMain::SaveSettings()
 
 void TfrmMain::WriteSettings()
 {
-    m_storage->WriteInteger(FormVersionPath, 0);
-    // Like the window's properties, the password goes over the file's only when it changed here, or
-    // when the file still holds it scrambled as this program left it (so that it moves into a keyring).
-    const QString password = ui->ePassword->text();
-    const std::optional<QString> stored = m_storage->ReadRaw(PassPath);
-    if (password != m_syncedPassword || !stored ||
-        (!stored->isEmpty() && m_storage->ReadBytes(PassPath, {}) == m_syncedPassBytes)) {
-        m_passwords->Save(PassPath, CurrentPasswordVaultKey, password);
-        m_syncedPassword = password;
-        m_syncedPassBytes = m_storage->ReadBytes(PassPath, {});
-    }
-    m_storedSync.Save(*this, *m_storage);
+    // One change of the file, however many values go into it.
+    m_storage->Batch([&] {
+        m_storage->WriteInteger(FormVersionPath, 0);
+        // Like the window's properties, the password goes over the file's only when it changed here, or
+        // when the file still holds it scrambled as this program left it (so that it moves into a keyring).
+        const QString password = ui->ePassword->text();
+        const std::optional<QString> stored = m_storage->ReadRaw(PassPath);
+        if (password != m_syncedPassword || !stored ||
+            (!stored->isEmpty() && m_storage->ReadBytes(PassPath, {}) == m_syncedPassBytes)) {
+            m_passwords->Save(PassPath, CurrentPasswordVaultKey, password);
+            m_syncedPassword = password;
+            m_syncedPassBytes = m_storage->ReadBytes(PassPath, {});
+        }
+        m_storedSync.Save(*this, *m_storage);
+    });
 }
 
 void TfrmMain::RestoreSettings()
@@ -942,27 +896,9 @@ void TfrmMain::ShowMessageBar(const TTrayNotification& notification)
 {
     if (!isVisible())
         return;
-    if (!m_messageBar) {
-        m_messageBar = new QLabel(this);
-        m_messageBar->setObjectName(QStringLiteral("lblMessageBar"));
-        m_messageBar->setTextFormat(Qt::PlainText); // texts may come from portal pages
-        m_messageBar->setWordWrap(true);
-        m_messageBar->setAutoFillBackground(true);
-        m_messageBar->setFrameShape(QFrame::Box);
-        m_messageBar->setMargin(4);
-        QPalette palette = m_messageBar->palette();
-        palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
-        palette.setColor(QPalette::WindowText, Qt::black);
-        m_messageBar->setPalette(palette);
-        m_messageBar->setGeometry(8, height() - 52, width() - 16, 44);
-        m_messageBarTimer.setSingleShot(true);
-        connect(&m_messageBarTimer, &QTimer::timeout, m_messageBar, &QWidget::hide);
-    }
-    m_messageBar->setText(notification.title + QStringLiteral(": ") +
-                          QString(notification.text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    m_messageBar->raise();
-    m_messageBar->show();
-    m_messageBarTimer.start(std::max(notification.timeoutMs, 5000));
+    if (!m_messageBar)
+        m_messageBar = new TMessageBar(this);
+    m_messageBar->Show(notification);
 }
 
 void TfrmMain::ShowErrorNotification(const QString& text)

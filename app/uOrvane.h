@@ -28,7 +28,7 @@ class TNewPortalFlow;
 class TOldPortalFlow;
 class TPasswordKeeper;
 class TSettingsStorage;
-class QLabel;
+class TMessageBar;
 class QMenu;
 class TTrayIcon;
 
@@ -226,8 +226,7 @@ private:
     TAction* m_acnCheckUpdates = nullptr;
     QMenu* m_ppMenu = nullptr;
     TTrayIcon* m_trayIcon = nullptr;
-    QLabel* m_messageBar = nullptr;
-    QTimer m_messageBarTimer;
+    TMessageBar* m_messageBar = nullptr;
     QTimer m_tmrHide;
     QTimer m_tmrScheduler;
     // Runs the actions' update handlers while the window is visible, as an idle toolkit would.

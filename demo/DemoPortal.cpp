@@ -36,17 +36,21 @@ QString FormValue(const QUrlQuery& form, const QString& name)
     return form.queryItemValue(name, QUrl::FullyDecoded);
 }
 
+// A posted form: application/x-www-form-urlencoded, where "+" stands for a blank.
+QUrlQuery FormOf(const QHttpServerRequest& request)
+{
+    QByteArray body = request.body();
+    body.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(body));
+}
+
 } // namespace
 
 TDemoPortal::TDemoPortal(QObject* parent)
     : QObject(parent), m_server(new QHttpServer(this)), m_oldServer(new QHttpServer(this))
 {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        ++m_requests[request.url().path()];
-        const QByteArray page =
-            QByteArrayLiteral("<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>"
-                              "<body><h1>Not Found</h1></body></html>\n");
-        Answer(std::move(responder), HtmlResponse(page, QHttpServerResponse::StatusCode::NotFound));
+        NotFound(request, std::move(responder));
     });
     AddNewPortalPages();
     AddOldPortalPages();
@@ -119,10 +123,7 @@ void TDemoPortal::NewPortalRootPage(QHttpServerResponder&& responder)
 
 void TDemoPortal::NewPortalLogin(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
-    // The body is application/x-www-form-urlencoded, where "+" stands for a blank.
-    QByteArray body = request.body();
-    body.replace('+', ' ');
-    const QUrlQuery form(QString::fromUtf8(body));
+    const QUrlQuery form = FormOf(request);
     const QString user = FormValue(form, QStringLiteral("adminid"));
     if (user != DemoUser() || FormValue(form, QStringLiteral("password")) != DemoPassword()) {
         // Answered at the same address and with 200, as the real portal does.
@@ -131,8 +132,7 @@ void TDemoPortal::NewPortalLogin(const QHttpServerRequest& request, QHttpServerR
         return;
     }
     QHttpServerResponse response = HtmlResponse(NewPortalPages::Welcome(user, QDate::currentDate()));
-    response.addHeader(QByteArrayLiteral("Set-Cookie"),
-                       kSessionCookie + '=' + OpenSession(user) + QByteArrayLiteral("; Path=/; HttpOnly"));
+    response.addHeader(QByteArrayLiteral("Set-Cookie"), SessionCookie(user));
     Answer(std::move(responder), std::move(response));
 }
 
@@ -223,10 +223,7 @@ void TDemoPortal::OldPortalRoute(const QHttpServerRequest& request, QHttpServerR
 {
     const auto page = m_oldPages.constFind(request.url().path().toLower());
     if (page == m_oldPages.constEnd()) {
-        ++m_requests[request.url().path()];
-        const QByteArray notFound = QByteArrayLiteral(
-            "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n");
-        Answer(std::move(responder), HtmlResponse(notFound, QHttpServerResponse::StatusCode::NotFound));
+        NotFound(request, std::move(responder));
         return;
     }
     ++m_requests[page->first];
@@ -236,17 +233,14 @@ void TDemoPortal::OldPortalRoute(const QHttpServerRequest& request, QHttpServerR
 
 void TDemoPortal::OldPortalLogin(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
-    QByteArray body = request.body();
-    body.replace('+', ' ');
-    const QUrlQuery form(QString::fromUtf8(body));
+    const QUrlQuery form = FormOf(request);
     const QString user = FormValue(form, QStringLiteral("username"));
     const bool accepted = user == DemoUser() && FormValue(form, QStringLiteral("password")) == DemoPassword();
     QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
     response.addHeader(QByteArrayLiteral("Location"),
                        accepted ? QByteArrayLiteral("myindex.jsp") : QByteArrayLiteral("loginerr.jsp"));
     if (accepted)
-        response.addHeader(QByteArrayLiteral("Set-Cookie"), kSessionCookie + '=' + OpenSession(user) +
-                                                                QByteArrayLiteral("; Path=/; HttpOnly"));
+        response.addHeader(QByteArrayLiteral("Set-Cookie"), SessionCookie(user));
     Answer(std::move(responder), std::move(response));
 }
 
@@ -265,11 +259,8 @@ void TDemoPortal::OldPortalResults(const QHttpServerRequest& request, QHttpServe
         Answer(std::move(responder), HtmlResponse(OldPortalPages::SessionExpired()));
         return;
     }
-    QByteArray body = request.body();
-    body.replace('+', ' ');
     bool chosen = false;
-    const int back =
-        QUrlQuery(QString::fromUtf8(body)).queryItemValue(QStringLiteral("month")).toInt(&chosen);
+    const int back = FormOf(request).queryItemValue(QStringLiteral("month")).toInt(&chosen);
     m_lastMonthChosen = chosen ? back : -1;
     const QDate today = QDate::currentDate();
     const TDemoMonth month{QDate(today.year(), today.month(), 1).addMonths(-std::max(0, back)), back > 0};
@@ -308,6 +299,20 @@ QByteArray TDemoPortal::OpenSession(const QString& user)
         QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex().toUpper();
     m_sessions.insert(token, user);
     return token;
+}
+
+void TDemoPortal::NotFound(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    ++m_requests[request.url().path()];
+    const QByteArray page =
+        QByteArrayLiteral("<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>"
+                          "<body><h1>Not Found</h1></body></html>\n");
+    Answer(std::move(responder), HtmlResponse(page, QHttpServerResponse::StatusCode::NotFound));
+}
+
+QByteArray TDemoPortal::SessionCookie(const QString& user)
+{
+    return kSessionCookie + '=' + OpenSession(user) + QByteArrayLiteral("; Path=/; HttpOnly");
 }
 
 void TDemoPortal::Redirect(QHttpServerResponder&& responder, const QByteArray& location)

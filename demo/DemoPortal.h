@@ -77,6 +77,10 @@ private:
     // Session of the request's cookie, empty without a valid one.
     QString SessionUser(const QHttpServerRequest& request) const;
     QByteArray OpenSession(const QString& user);
+    // The Set-Cookie value of a new session of the user.
+    QByteArray SessionCookie(const QString& user);
+    // Counts the request and answers 404.
+    void NotFound(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     void Answer(QHttpServerResponder&& responder, QHttpServerResponse&& response, int delayMs = 0);
     void Redirect(QHttpServerResponder&& responder, const QByteArray& location);

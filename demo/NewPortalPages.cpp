@@ -1,5 +1,7 @@
 #include "NewPortalPages.h"
 
+#include "HtmlParts.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -26,10 +28,8 @@ const QString kFooter = QStringLiteral("&copy; KVTL Orvane Broadband. Figures ar
 
 QByteArray Page(const QString& title, const QString& body)
 {
-    return (QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
-            title.toHtmlEscaped() + QStringLiteral("</title><style>") + kStyle +
-            QStringLiteral("</style></head>\n<body>\n") + body + QStringLiteral("\n</body></html>\n"))
-        .toUtf8();
+    return HtmlParts::Page(QStringLiteral("<!DOCTYPE html>\n"), QStringLiteral("<meta charset=\"utf-8\">"),
+                           title, kStyle, body);
 }
 
 QString MonthTitle(const TDemoMonth& month)
@@ -46,16 +46,7 @@ QString UsageLink(const TDemoMonth& month)
         .arg(MonthCode(month), MonthTitle(month));
 }
 
-QString Row(const QString& tag, const QStringList& cells, const QStringList& classes = {})
-{
-    QString row = QStringLiteral("<tr>");
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QString cls = classes.value(i);
-        row += QStringLiteral("<%1%2>%3</%1>")
-                   .arg(tag, cls.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(cls), cells[i]);
-    }
-    return row + QStringLiteral("</tr>\n");
-}
+using HtmlParts::Row;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "OldPortalPages.h"
 
+#include "HtmlParts.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -18,23 +20,20 @@ const QString kStyle =
 
 QByteArray Page(const QString& title, const QString& body)
 {
-    return (QStringLiteral("<html><head><title>") + title.toHtmlEscaped() +
-            QStringLiteral("</title><style>") + kStyle + QStringLiteral("</style></head>\n<body>\n") + body +
-            QStringLiteral("\n</body></html>\n"))
-        .toUtf8();
+    return HtmlParts::Page(QString(), QString(), title, kStyle, body);
 }
 
 const QString kHead = QStringLiteral("<div class=\"head\">KVTL Orvane Broadband - Regional Self Care</div>");
 
-QString Row(const QString& tag, const QStringList& cells, bool numbers = false)
+using HtmlParts::Row;
+
+// The classes of a row whose cells after the first are numbers.
+QStringList NumbersAfterTheFirst(qsizetype cells)
 {
-    QString row = QStringLiteral("<tr>");
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const bool number = numbers && i > 0;
-        row += QStringLiteral("<%1%2>%3</%1>")
-                   .arg(tag, number ? QStringLiteral(" class=\"num\"") : QString(), cells[i]);
-    }
-    return row + QStringLiteral("</tr>\n");
+    QStringList classes(cells, QStringLiteral("num"));
+    if (!classes.isEmpty())
+        classes[0].clear();
+    return classes;
 }
 
 // Kilobytes as the old portal shows volumes: GB with up to three decimals.
@@ -144,7 +143,8 @@ QByteArray Results(const QString& user, const TDemoMonth& month, const TDemoFigu
         head = head.mid(0, 5);
     }
     const QString usage = QStringLiteral("<table class=\"grid\">\n") + Row(QStringLiteral("th"), head) +
-                          Row(QStringLiteral("td"), cells, true) + QStringLiteral("</table>\n");
+                          Row(QStringLiteral("td"), cells, NumbersAfterTheFirst(cells.size())) +
+                          QStringLiteral("</table>\n");
     QString account;
     if (fault != TDemoFault::OldResultsFourTables) {
         account =

@@ -11,23 +11,16 @@
 
 namespace DesktopFolders {
 
-QString ConfigHome()
-{
-    const QString fromEnv = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!fromEnv.isEmpty() && QDir::isAbsolutePath(fromEnv))
-        return fromEnv;
-    return QDir::homePath() + QStringLiteral("/.config");
-}
-
-QString DataHome()
-{
-    const QString fromEnv = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!fromEnv.isEmpty() && QDir::isAbsolutePath(fromEnv))
-        return fromEnv;
-    return QDir::homePath() + QStringLiteral("/.local/share");
-}
-
 namespace {
+
+// The base-directory rules ignore a variable that is not an absolute path.
+QString BaseDirectory(const char* variable, const QString& underHome)
+{
+    const QString fromEnv = qEnvironmentVariable(variable);
+    if (!fromEnv.isEmpty() && QDir::isAbsolutePath(fromEnv))
+        return fromEnv;
+    return QDir::homePath() + underHome;
+}
 
 // A real folder (not a link) owned by this user that nobody else may enter.
 bool IsPrivateFolder(const QByteArray& path)
@@ -39,6 +32,16 @@ bool IsPrivateFolder(const QByteArray& path)
 }
 
 } // namespace
+
+QString ConfigHome()
+{
+    return BaseDirectory("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+}
+
+QString DataHome()
+{
+    return BaseDirectory("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+}
 
 QString RuntimeFolder()
 {

@@ -25,9 +25,14 @@ void TMessageBoxes::ShowError(const QString& text)
     ShowBox(m_parent, m_title, QMessageBox::Critical, text);
 }
 
+QString PageDialogLine(const QString& text)
+{
+    return QStringLiteral("The page said: ") + text + QLatin1Char('\n');
+}
+
 void TMessageBoxes::NotePageDialog(const QString& text)
 {
-    std::fputs(qPrintable(QStringLiteral("The page said: ") + text + QLatin1Char('\n')), stderr);
+    std::fputs(qPrintable(PageDialogLine(text)), stderr);
     std::fflush(stderr);
 }
 

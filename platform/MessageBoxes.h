@@ -19,6 +19,9 @@ public:
     virtual void NotePageDialog(const QString& text) = 0;
 };
 
+// How a page's unseen dialog is told on standard error, a line of its own.
+QString PageDialogLine(const QString& text);
+
 // The real boxes. Texts are always shown as plain text.
 class TMessageBoxes : public IMessageBoxes
 {

@@ -21,31 +21,11 @@ namespace {
 const QString kService = QStringLiteral("Orvane Tallivue");
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
 
-enum class TState
-{
-    Unknown,
-    Usable,
-    Unusable
-};
-
 struct TJobResult
 {
     bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString text;
-};
-
-// Clears the busy flag however a call ends.
-class TBusyScope
-{
-public:
-    explicit TBusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
-    ~TBusyScope() { m_busy = false; }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-
-private:
-    bool& m_busy;
 };
 
 QDBusMessage CallSecrets(const QDBusConnection& bus, const QDBusMessage& message,
@@ -86,13 +66,6 @@ bool DefaultCollectionUnlocked(const QDeadlineTimer& deadline)
         return false;
     const QVariant value = qdbus_cast<QDBusVariant>(locked.arguments().at(0)).variant();
     return value.typeId() == QMetaType::Bool && !value.toBool();
-}
-
-bool EnsureUsable(TState& state, const QDeadlineTimer& deadline)
-{
-    if (state == TState::Unknown)
-        state = DefaultCollectionUnlocked(deadline) ? TState::Usable : TState::Unusable;
-    return state == TState::Usable;
 }
 
 // The keyring's jobs run on a thread of their own, so that a call can wait for its answer without an
@@ -154,28 +127,23 @@ TJobResult RunJob(std::function<QKeychain::Job*()> makeJob, const QDeadlineTimer
 
 } // namespace
 
-struct TPasswordVault::TShared
-{
-    TState state = TState::Unknown;
-    bool busy = false;
-};
+TPasswordVault::TPasswordVault(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
-TPasswordVault::TPasswordVault(int timeoutMs) : m_timeoutMs(timeoutMs), m_shared(std::make_shared<TShared>())
-{}
+bool TPasswordVault::EnsureUsable(const QDeadlineTimer& deadline)
+{
+    if (m_state == TState::Unknown)
+        m_state = DefaultCollectionUnlocked(deadline) ? TState::Usable : TState::Unusable;
+    return m_state == TState::Usable;
+}
 
 template <typename TResult, typename TCall> TResult TPasswordVault::Run(TResult unanswered, TCall call)
 {
-    // The shared state outlives a vault deleted while its own call waits in the nested loop.
-    const std::shared_ptr<TShared> shared = m_shared;
-    if (shared->busy)
-        return unanswered;
-    TBusyScope busy(shared->busy);
     const QDeadlineTimer deadline(m_timeoutMs);
-    if (!EnsureUsable(shared->state, deadline))
+    if (!EnsureUsable(deadline))
         return unanswered;
     if (const std::optional<TResult> answer = call(deadline))
         return *answer;
-    shared->state = TState::Unusable;
+    m_state = TState::Unusable;
     return unanswered;
 }
 
@@ -234,11 +202,7 @@ bool TPasswordVault::Remove(const QString& key)
 
 bool TPasswordVault::Available()
 {
-    const std::shared_ptr<TShared> shared = m_shared;
-    if (shared->busy)
-        return false;
-    TBusyScope busy(shared->busy);
-    return EnsureUsable(shared->state, QDeadlineTimer(m_timeoutMs));
+    return EnsureUsable(QDeadlineTimer(m_timeoutMs));
 }
 
 TVaultRead TMemoryPasswordVault::Read(const QString& key)

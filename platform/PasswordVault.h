@@ -3,10 +3,10 @@
 #include <QHash>
 #include <QString>
 
-#include <memory>
+#include <QDeadlineTimer>
 
-// What a keyring read gives. `answered` is false when the keyring could not be asked (none, locked,
-// silent, or busy with another call of ours); `found` only means something when it answered.
+// What a keyring read gives. `answered` is false when the keyring could not be asked (none, locked or
+// silent); `found` only means something when it answered.
 struct TVaultRead
 {
     bool answered = false;
@@ -50,15 +50,19 @@ public:
     bool Available() override;
 
 private:
-    struct TShared;
-    // One keyring call: never two at once, never on a keyring found unusable, never past the
-    // time-out. A call that gets no proper answer marks the keyring unusable for the run.
+    enum class TState
+    {
+        Unknown,
+        Usable,
+        Unusable
+    };
+    // One keyring call: never on a keyring found unusable, never past the time-out. A call that gets
+    // no proper answer marks the keyring unusable for the run.
     template <typename TResult, typename TCall> TResult Run(TResult unanswered, TCall call);
+    bool EnsureUsable(const QDeadlineTimer& deadline);
 
     int m_timeoutMs;
-    // Held by every call while it waits, so that a vault destroyed from an event handled during the
-    // wait leaves the call something valid to finish with.
-    std::shared_ptr<TShared> m_shared;
+    TState m_state = TState::Unknown;
 };
 
 // Passwords in a hash, for tests of the units that use a vault and for runs whose settings are thrown

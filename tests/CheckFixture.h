@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "Browser.h"
+#include "BrowserLoader.h"
 #include "DemoPortal.h"
 #include "RadioGroup.h"
 
@@ -57,3 +58,15 @@ struct TCheckFixture : TFixture
 
     TDemoPortal demo;
 };
+
+// The main() of a test of checks: the engine runs without its sandbox (as root) and without a GPU.
+#define ORVANE_CHECK_TEST_MAIN(TestClass)                                                                    \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                                                         \
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");                                              \
+        PrepareApplicationForBrowser();                                                                      \
+        QApplication app(argc, argv);                                                                        \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

@@ -2,7 +2,6 @@
 // over loopback.
 #include "CheckFixture.h"
 
-#include "BrowserLoader.h"
 #include "Gauge.h"
 #include "HistoryPage.h"
 
@@ -184,14 +183,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    PrepareApplicationForBrowser();
-    QApplication app(argc, argv);
-    TestNewPortalCheck test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVANE_CHECK_TEST_MAIN(TestNewPortalCheck)
 
 #include "tst_NewPortalCheck.moc"

@@ -2,7 +2,6 @@
 // loopback, from the window's Update action, and the walk on its own with the window left out.
 #include "CheckFixture.h"
 
-#include "BrowserLoader.h"
 #include "FakePortalWindow.h"
 #include "OldPortalFlow.h"
 
@@ -263,14 +262,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    PrepareApplicationForBrowser();
-    QApplication app(argc, argv);
-    TestOldPortalCheck test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVANE_CHECK_TEST_MAIN(TestOldPortalCheck)
 
 #include "tst_OldPortalCheck.moc"
