@@ -10,11 +10,19 @@
 
 namespace {
 
-const char* const CreateSchema[] = {
-    "CREATE TABLE records (id INTEGER PRIMARY KEY, user TEXT NOT NULL, checked_at TEXT NOT NULL, "
-    "month TEXT NOT NULL, download_gb REAL NOT NULL, upload_gb REAL NOT NULL, total_gb REAL NOT NULL, "
-    "charged_gb REAL NOT NULL, free_gb REAL NOT NULL, last_update TEXT NOT NULL, plan INTEGER NOT NULL)",
-    "CREATE INDEX records_by_account ON records (user, month, id)",
+// What each version adds to the one before: index 0 makes version 1 from an empty file.
+const QList<QList<const char*>> SchemaSteps = {
+    {
+        "CREATE TABLE records (id INTEGER PRIMARY KEY, user TEXT NOT NULL, checked_at TEXT NOT NULL, "
+        "month TEXT NOT NULL, download_gb REAL NOT NULL, upload_gb REAL NOT NULL, total_gb REAL NOT NULL, "
+        "charged_gb REAL NOT NULL, free_gb REAL NOT NULL, last_update TEXT NOT NULL, plan INTEGER NOT NULL)",
+        "CREATE INDEX records_by_account ON records (user, month, id)",
+    },
+    {
+        // The usage alerts that have fired, so that each fires once a month whichever program checks.
+        "CREATE TABLE alerts (user TEXT NOT NULL, month TEXT NOT NULL, mark TEXT NOT NULL, "
+        "fired_at TEXT NOT NULL, PRIMARY KEY (user, month, mark))",
+    },
 };
 
 // The columns every read takes, in this order.
@@ -106,16 +114,20 @@ bool THistoryStore::Migrate()
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return Fail(QStringLiteral("cannot be written"), query.lastError().text());
-    // Another program may have made the schema while we waited for the lock.
-    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
-        query.value(0).toInt() == SchemaVersion)
-        return query.exec(QStringLiteral("COMMIT"));
-    // Version 0: a new or empty file.
-    for (const char* statement : CreateSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            const QString error = query.lastError().text();
-            query.exec(QStringLiteral("ROLLBACK"));
-            return Fail(QStringLiteral("cannot be written"), error);
+    // The version may have moved while we waited for the lock; 0 is a new or empty file.
+    const int from =
+        query.exec(QStringLiteral("PRAGMA user_version")) && query.next() ? query.value(0).toInt() : version;
+    if (from > SchemaVersion) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Fail(QStringLiteral("was written by a newer version of the program"), QString());
+    }
+    for (int step = from; step < SchemaVersion; ++step) {
+        for (const char* statement : SchemaSteps[step]) {
+            if (!query.exec(QString::fromLatin1(statement))) {
+                const QString error = query.lastError().text();
+                query.exec(QStringLiteral("ROLLBACK"));
+                return Fail(QStringLiteral("cannot be written"), error);
+            }
         }
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) ||
@@ -193,4 +205,64 @@ QList<THistoryRecord> THistoryStore::Records(const QString& userId)
     while (query.next())
         records.append(RecordAt(query, 0));
     return records;
+}
+
+std::optional<QDateTime> THistoryStore::LastCheck(const QString& userId)
+{
+    m_error.clear();
+    if (!Open())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT max(checked_at) FROM records WHERE user = ?"));
+    query.addBindValue(userId);
+    if (!query.exec() || !query.next()) {
+        Fail(QStringLiteral("cannot be read"), query.lastError().text());
+        return std::nullopt;
+    }
+    if (query.value(0).isNull())
+        return std::nullopt;
+    return QDateTime::fromString(query.value(0).toString(), Qt::ISODate).toUTC();
+}
+
+std::optional<QStringList>
+THistoryStore::SettleAlerts(const QString& userId, const QString& month, const QDateTime& at,
+                            const std::function<QStringList(const QStringList& fired)>& decide)
+{
+    m_error.clear();
+    if (!Open())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // Read, decide and mark under the write lock: of two programs that check at once, one fires.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        Fail(QStringLiteral("is busy"), query.lastError().text());
+        return std::nullopt;
+    }
+    const auto rollback = [&](const QString& what) {
+        const QString error = query.lastError().text();
+        query.exec(QStringLiteral("ROLLBACK"));
+        Fail(what, error);
+        return std::nullopt;
+    };
+    query.prepare(QStringLiteral("SELECT mark FROM alerts WHERE user = ? AND month = ? ORDER BY mark"));
+    query.addBindValue(userId);
+    query.addBindValue(month);
+    if (!query.exec())
+        return rollback(QStringLiteral("cannot be read"));
+    QStringList fired;
+    while (query.next())
+        fired.append(query.value(0).toString());
+    const QStringList marks = decide(fired);
+    for (const QString& mark : marks) {
+        query.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO alerts (user, month, mark, fired_at) VALUES (?, ?, ?, ?)"));
+        query.addBindValue(userId);
+        query.addBindValue(month);
+        query.addBindValue(mark);
+        query.addBindValue(at.toUTC().toString(Qt::ISODate));
+        if (!query.exec())
+            return rollback(QStringLiteral("cannot be written"));
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return rollback(QStringLiteral("cannot be written"));
+    return marks;
 }

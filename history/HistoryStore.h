@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 #include <QList>
 #include <QString>
 
@@ -27,7 +31,7 @@ struct THistoryRecord
 class THistoryStore
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr int BusyTimeoutMs = 5000;
 
     explicit THistoryStore(QString fileName);
@@ -44,6 +48,15 @@ public:
     bool Add(const QString& userId, const THistoryRecord& record);
     // The account's records, oldest first; empty (with Error()) when the store cannot be read.
     QList<THistoryRecord> Records(const QString& userId);
+    // When the account's last successful check was; nullopt when it has none (or on failure).
+    std::optional<QDateTime> LastCheck(const QString& userId);
+
+    // Hands `decide` the alert marks already kept for the account's month and keeps the ones it
+    // returns, all in one transaction, so that programs checking at once never fire the same alert
+    // twice. Returns what `decide` returned, or nullopt (with Error()) when the store cannot be used.
+    std::optional<QStringList>
+    SettleAlerts(const QString& userId, const QString& month, const QDateTime& at,
+                 const std::function<QStringList(const QStringList& fired)>& decide);
 
 private:
     bool Open();

@@ -176,6 +176,109 @@ private slots:
         THistoryStore again(file);
         QCOMPARE(again.Records("alice").size(), 1);
     }
+    // A file of the first version (records only) keeps its records and gains the alert marks.
+    void versionOneFileIsMigrated()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/history.sqlite";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "v1");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(
+                query.exec("CREATE TABLE records (id INTEGER PRIMARY KEY, user TEXT NOT NULL, checked_at "
+                           "TEXT NOT NULL, month TEXT NOT NULL, download_gb REAL NOT NULL, upload_gb REAL "
+                           "NOT NULL, total_gb REAL NOT NULL, charged_gb REAL NOT NULL, free_gb REAL NOT "
+                           "NULL, last_update TEXT NOT NULL, plan INTEGER NOT NULL)"));
+            QVERIFY(query.exec("INSERT INTO records VALUES (1, 'alice', '2026-12-01T08:00:00Z', '2026-12', "
+                               "0.9, 0.1, 1, 0.8, 0.2, '2026-12-01 07:00:00', 1)"));
+            QVERIFY(query.exec("PRAGMA user_version = 1"));
+        }
+        QSqlDatabase::removeDatabase("v1");
+        THistoryStore store(file);
+        QCOMPARE(store.Records("alice").size(), 1);
+        QCOMPARE(store.LastCheck("alice"), QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+        QCOMPARE(store.SettleAlerts("alice", "2026-12", QDateTime::currentDateTimeUtc(),
+                                    [](const QStringList&) { return QStringList{"80"}; }),
+                 QStringList{"80"});
+        QCOMPARE(UserVersion(file), THistoryStore::SchemaVersion);
+    }
+
+    void lastCheckIsTheLatestOfTheAccount()
+    {
+        QTemporaryDir dir;
+        THistoryStore store(dir.path() + "/history.sqlite");
+        QCOMPARE(store.LastCheck("alice"), std::nullopt);
+        QVERIFY(store.Add("alice", Record("2026-11", 5, "a", 10)));
+        QVERIFY(store.Add("alice", Record("2026-12", 1, "b", 30)));
+        QVERIFY(store.Add("bob", Record("2026-12", 1, "c", 50)));
+        QCOMPARE(store.LastCheck("alice"), QDateTime(QDate(2026, 12, 16), QTime(4, 30), Qt::UTC));
+        QVERIFY(store.Error().isEmpty());
+    }
+
+    // Marks are kept per account and month, and a mark kept once is handed back to every later
+    // decision, in this program or another.
+    void alertMarksPerAccountAndMonth()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/history.sqlite";
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        QStringList seen;
+        const auto mark = [&seen](const QStringList& marks) {
+            return [&seen, marks](const QStringList& fired) {
+                seen = fired;
+                return marks;
+            };
+        };
+        THistoryStore store(file);
+        QCOMPARE(store.SettleAlerts("alice", "2026-12", at, mark({"80", "forecast"})),
+                 (QStringList{"80", "forecast"}));
+        QCOMPARE(seen, QStringList{});
+        THistoryStore other(file);
+        QCOMPARE(other.SettleAlerts("alice", "2026-12", at, mark({"100", "80"})), (QStringList{"100", "80"}));
+        QCOMPARE(seen, (QStringList{"80", "forecast"}));
+        QVERIFY(store.SettleAlerts("alice", "2026-12", at, mark({})));
+        QCOMPARE(seen, (QStringList{"100", "80", "forecast"}));
+        QVERIFY(store.SettleAlerts("alice", "2027-01", at, mark({})));
+        QCOMPARE(seen, QStringList{});
+        QVERIFY(store.SettleAlerts("bob", "2026-12", at, mark({})));
+        QCOMPARE(seen, QStringList{});
+    }
+
+    // Programs that decide at once see each other's marks: the alert fires in one of them.
+    void concurrentSettlersFireOnce()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/history.sqlite";
+        QAtomicInt fired = 0;
+        QAtomicInt failures = 0;
+        QList<QThread*> settlers;
+        for (int i = 0; i < 4; ++i) {
+            settlers << QThread::create([&] {
+                THistoryStore store(file);
+                const auto marks = store.SettleAlerts("alice", "2026-12", QDateTime::currentDateTimeUtc(),
+                                                      [](const QStringList& already) {
+                                                          if (already.contains("80"))
+                                                              return QStringList{};
+                                                          QThread::msleep(20);
+                                                          return QStringList{"80"};
+                                                      });
+                if (!marks)
+                    failures.fetchAndAddRelaxed(1);
+                else if (!marks->isEmpty())
+                    fired.fetchAndAddRelaxed(1);
+            });
+        }
+        for (QThread* settler : settlers)
+            settler->start();
+        for (QThread* settler : settlers) {
+            QVERIFY(settler->wait(60000));
+            delete settler;
+        }
+        QCOMPARE(failures.loadRelaxed(), 0);
+        QCOMPARE(fired.loadRelaxed(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistoryStore)
