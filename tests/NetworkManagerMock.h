@@ -78,6 +78,8 @@ public:
     {
         Mock(QStringLiteral("SetDeviceState"), {device, state});
     }
+    // NM_CONNECTIVITY_NONE 1 ... FULL 4, with the property's change signalled.
+    void SetConnectivity(uint value) { Mock(QStringLiteral("SetConnectivity"), {value}); }
     void RefuseActivation(const QString& reason) { Mock(QStringLiteral("RefuseActivation"), {reason}); }
     void RefuseDeactivation(const QString& reason, int goAfterMs)
     {
