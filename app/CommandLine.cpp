@@ -62,6 +62,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     const auto month =
         option({"month"}, "Check the month INDEX months back (0 = this month, up to 9).", "INDEX");
     const auto autoDetect = option({"auto-detect-plan"}, "Detect the plan from the portal for this run.");
+    const auto checkNow =
+        option({"check-now"}, "Run a usage check in the running program (its Update) without showing its "
+                              "window; starts the program first when none runs.");
     const auto settings = option({"settings"}, "Use this settings file.", "FILE");
     const auto newPortalRoot =
         option({"new-portal-root"}, "Address of the new portal's root, for a mirror or the demo.", "URL");
@@ -103,6 +106,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         return fail(QStringLiteral("--json goes with --check, --summary or --history."));
     if (parser.isSet(csv) && (!parser.isSet(history) || parser.isSet(json)))
         return fail(QStringLiteral("--csv goes with --history, without --json."));
+    if (parser.isSet(checkNow) && (parser.isSet(check) || parser.isSet(summary) || parser.isSet(history)))
+        return fail(QStringLiteral("--check-now goes without --check, --summary and --history."));
+    result.checkNow = parser.isSet(checkNow);
     if (parser.isSet(timeout) && !checkOrSummary)
         return fail(QStringLiteral("--timeout goes with --check."));
 

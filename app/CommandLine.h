@@ -31,6 +31,7 @@ struct TCommandLine
     int timeoutSeconds = 60;
     bool passwordFromStdin = false;
     bool autoDetectPlan = false;
+    bool checkNow = false; // run Update in the running program (starting it when none runs)
     std::optional<QString> userId;
     std::optional<QString> portalAddress;
     std::optional<int> planIndex;

@@ -311,6 +311,8 @@ int RunProgram(int argc, char** argv)
         }
         if (commandLine.demo)
             QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.acnUpdate()->trigger(); });
+        else if (commandLine.checkNow)
+            frmMain.CheckNow();
         const int exitCode = QApplication::exec();
         frmMain.FormDestroy();
         return exitCode;

@@ -10,6 +10,19 @@
 
 namespace {
 
+const char* NotifyIconName(TNotifyIcon icon)
+{
+    switch (icon) {
+    case TNotifyIcon::Error:
+        return "error";
+    case TNotifyIcon::Warning:
+        return "warning";
+    case TNotifyIcon::Information:
+        break;
+    }
+    return "information";
+}
+
 // Value label and the label that captions it, in reading order. The plan line and the heading stand
 // alone; lblBal is the balance line's caption and changes with it.
 struct TPair
@@ -110,7 +123,7 @@ QByteArray SummaryReportJson(const TSummaryReport& report)
         notifications.append(QJsonObject{
             {"title", shown.title},
             {"text", shown.text},
-            {"icon", shown.icon == TNotifyIcon::Error ? "error" : "information"},
+            {"icon", NotifyIconName(shown.icon)},
             {"timeout", shown.timeoutMs / 1000},
         });
     }

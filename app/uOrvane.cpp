@@ -1,10 +1,14 @@
 #include "uOrvane.h"
 
 #include "Accounts.h"
+#include "AlertsPage.h"
 #include "AppTexts.h"
+#include "AutoChecks.h"
 #include "Autorun.h"
 #include "BrowserLoader.h"
 #include "Cipher.h"
+#include "CommandLine.h"
+#include "ConnectivityWatcher.h"
 #include "DesktopFolders.h"
 #include "DialControl.h"
 #include "Dialer.h"
@@ -22,6 +26,7 @@
 #include "PasswordVault.h"
 #include "PortalAddresses.h"
 #include "PortalWindow.h"
+#include "QuotaIcon.h"
 #include "SchedulerSeat.h"
 #include "SettingsLocation.h"
 #include "SettingsStorage.h"
@@ -30,8 +35,10 @@
 #include "Summary.h"
 #include "TrayIcon.h"
 #include "ui_uOrvane.h"
+#include "UsageAlerts.h"
 #include "UtilProcs.h"
 #include "ValueForms.h"
+#include "WakeWatcher.h"
 
 #include <algorithm>
 #include <QCloseEvent>
@@ -233,6 +240,10 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     m_historyPage->setObjectName(QStringLiteral("tsHistory"));
     ui->pgControl->insertTab(ui->pgControl->indexOf(ui->tsSummary) + 1, m_historyPage,
                              QStringLiteral("History"));
+    m_alertsPage = new TAlertsPage(ui->pgControl);
+    m_alertsPage->setObjectName(QStringLiteral("tsAlerts"));
+    ui->pgControl->insertTab(ui->pgControl->indexOf(ui->tsOptions) + 1, m_alertsPage,
+                             QStringLiteral("Alerts"));
     ui->rgMonth->SetColumns(2);
     ui->cmboPlan->addItems(UtilProcs::PlanNames());
     ui->cmboPlan->setCurrentIndex(-1);
@@ -304,8 +315,92 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
         m_actions->RunGuarded([&] { JvLLAboutLinkClick(ok ? number : -1, text); });
     });
 
+    CreateAutoChecks();
     m_tmrHide.start();
     FormCreate();
+}
+
+void TfrmMain::CreateAutoChecks()
+{
+    m_autoChecks = new TAutoChecks(
+        {m_env.now, [this] { return m_alertsPage->Options().CheckEveryHours(); },
+         [this] { return History().LastCheck(ui->eUserID->currentText()); },
+         [this] { return m_checkSession.Active(); },
+         [this] { return isVisible() && !isMinimized() && ui->pgControl->currentWidget() == ui->tsbrowser; },
+         [this] {
+             if (ui->eUserID->currentText().isEmpty() || ui->ePassword->text().isEmpty())
+                 return false;
+             m_actions->RunGuarded([this] { m_acnUpdate->Execute(); });
+             return true;
+         }},
+        this);
+    // Looked at again once the check's handlers are done with it.
+    m_checkSession.SetOnEnd([this] {
+        QMetaObject::invokeMethod(
+            m_autoChecks, [this] { m_autoChecks->Reconsider(); }, Qt::QueuedConnection);
+    });
+    connect(ui->pgControl, &QTabWidget::currentChanged, m_autoChecks, &TAutoChecks::HoldEnded);
+    connect(m_alertsPage, &TAlertsPage::Changed, this,
+            [this] { m_actions->RunGuarded([this] { AlertOptionsChanged(); }); });
+}
+
+void TfrmMain::WatchSystemForChecks()
+{
+    // The system bus is asked only once checks run by themselves.
+    if (m_wakeWatcher || !m_autoChecks->Started() || !m_alertsPage->Options().automaticChecks)
+        return;
+    m_wakeWatcher = new TWakeWatcher(QDBusConnection::systemBus(), this);
+    connect(m_wakeWatcher, &TWakeWatcher::Woken, m_autoChecks,
+            [this] { m_autoChecks->Reconsider(CheckDue::TOccasion::Wake); });
+    m_connectivityWatcher = new TConnectivityWatcher(QDBusConnection::systemBus(), this);
+    connect(m_connectivityWatcher, &TConnectivityWatcher::FullConnectivityRegained, m_autoChecks,
+            [this] { m_autoChecks->Reconsider(CheckDue::TOccasion::Connectivity); });
+}
+
+void TfrmMain::AlertOptionsChanged()
+{
+    const TAlertOptions options = m_alertsPage->Options();
+    // Only what the user changed here goes into the file, so that another program's choices stay.
+    if (!m_restoreFailed)
+        options.WriteChanges(*m_storage, m_alertOptions);
+    m_alertOptions = options;
+    ApplyTrayIcon();
+    WatchSystemForChecks();
+    m_autoChecks->Reconsider();
+}
+
+void TfrmMain::ApplyTrayIcon()
+{
+    if (m_alertOptions.quotaIcon && m_quotaShown)
+        m_trayIcon->SetIcon(TQuotaIcon::Icon(m_quotaShown->progress, m_quotaShown->max));
+    else
+        m_trayIcon->SetIcon(windowIcon());
+}
+
+void TfrmMain::CheckNow()
+{
+    // During the start the check waits for the settings and the tray; Auto Update may run it anyway.
+    if (m_tmrHide.isActive())
+        m_checkAtStart = true;
+    else
+        m_acnUpdate->Execute();
+}
+
+void TfrmMain::RaiseUsageAlert(const QString& month, double usedGB)
+{
+    const QString userId = ui->eUserID->currentText();
+    const UsageAlerts::TCheck check{userId, ui->cmboPlan->currentIndex(), ui->rgMonth->ItemIndex(), usedGB,
+                                    m_env.now().date()};
+    std::optional<UsageAlerts::TAlert> alert;
+    // Decided and marked in one step of the history, so that no other program of ours fires it too.
+    // A history that cannot be used raises nothing: without its marks the alert would come every time.
+    const std::optional<QStringList> marked =
+        History().SettleAlerts(userId, month, m_env.now(), [&](const QStringList& fired) {
+            alert = UsageAlerts::Decide(check, m_alertOptions.rules, fired, m_regional);
+            return alert ? alert->marks : QStringList();
+        });
+    if (marked && alert)
+        m_trayIcon->ShowNotification(alert->title, alert->text, TNotifyIcon::Warning, 20);
 }
 
 TfrmMain::~TfrmMain()
@@ -520,6 +615,12 @@ void TfrmMain::ShowSummary(bool notify)
     ui->lblStaxAmt->setText(summary.lblStaxAmt);
     ui->lblTotalAmtInclTax->setText(summary.lblTotalAmtInclTax);
 
+    // The tray shows the share of a quota; an unlimited plan (or none) has none to show.
+    if (UtilProcs::PlanQuotaMB(ui->cmboPlan->currentIndex()) > 0)
+        m_quotaShown = TQuotaShown{summary.GaugeProgress, summary.GaugeMax};
+    else
+        m_quotaShown.reset();
+    ApplyTrayIcon();
     m_trayIcon->SetHint(summary.Hint);
     if (notify)
         m_trayIcon->ShowNotification(summary.NotificationTitle, summary.Hint, TNotifyIcon::Information, 20);
@@ -563,6 +664,8 @@ void TfrmMain::WriteSettings()
 
 void TfrmMain::RestoreSettings()
 {
+    m_alertOptions = TAlertOptions::Read(*m_storage);
+    m_alertsPage->SetOptions(m_alertOptions);
     if (const std::optional<QString> formVersion = m_storage->ReadRaw(FormVersionPath)) {
         const std::optional<int> version = StringToInt(*formVersion);
         if (!version) {
@@ -612,8 +715,11 @@ void TfrmMain::tmrHideTimer()
         m_trayIcon->SetIconVisible(true);
         m_trayIcon->RefreshTrayIcon();
     }
-    if (ui->cbAutoUpdate->isChecked())
+    if (ui->cbAutoUpdate->isChecked() || m_checkAtStart)
         m_acnUpdate->Execute();
+    m_checkAtStart = false;
+    m_autoChecks->Start();
+    WatchSystemForChecks();
 }
 
 void TfrmMain::TrayIcon1DblClick()
@@ -653,9 +759,14 @@ void TfrmMain::acnExitExecute()
     QCoreApplication::exit(0);
 }
 
-void TfrmMain::JvAppInstCmdLineReceived(const QStringList&)
+void TfrmMain::JvAppInstCmdLineReceived(const QStringList& cmdLine)
 {
-    m_acnShow->Execute();
+    // A launcher's "check now" runs the check where the window is; anything else shows the window.
+    const TCommandLine asked = ParseCommandLine(cmdLine);
+    if (asked.mode == TCommandLine::TMode::Run && asked.checkNow)
+        CheckNow();
+    else
+        m_acnShow->Execute();
 }
 
 void TfrmMain::WMQueryEndSession()
@@ -828,6 +939,7 @@ void TfrmMain::RecordCheck()
     record.plan = ui->cmboPlan->currentIndex();
     History().Add(ui->eUserID->currentText(), record);
     m_historyPage->Refresh();
+    RaiseUsageAlert(record.month, record.totalGB);
 }
 
 IBrowser* TfrmMain::WB()
@@ -1028,4 +1140,5 @@ void TfrmMain::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_actionIdle.stop();
+    m_autoChecks->HoldEnded();
 }

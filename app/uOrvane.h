@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Actions.h"
+#include "AlertOptions.h"
 #include "CheckSession.h"
 #include "RegionalSettings.h"
 #include "StoredProperties.h"
@@ -15,6 +16,10 @@
 #include <QWidget>
 
 class IBrowser;
+class TAlertsPage;
+class TAutoChecks;
+class TConnectivityWatcher;
+class TWakeWatcher;
 class IDialer;
 class TDialControl;
 class IMessageBoxes;
@@ -143,6 +148,10 @@ public:
     // The usage history, opened at first use.
     THistoryStore& History();
 
+    // Runs Update now, or at the end of the start when the program is still starting.
+    void CheckNow();
+    TAutoChecks& AutoChecks() { return *m_autoChecks; }
+
     // The figures last read from a portal.
     UtilProcs::TUsage& UsageRecord() { return m_usageRecord; }
 
@@ -179,6 +188,14 @@ private:
 
     void TellPasswordStoredScrambled();
     void ShowErrorNotification(const QString& text);
+    void CreateAutoChecks();
+    // Waking and the network coming back are watched once checks run by themselves.
+    void WatchSystemForChecks();
+    void AlertOptionsChanged();
+    // The tray icon: the quota's share when there is one to show and the user wants it.
+    void ApplyTrayIcon();
+    // The usage alert the check just kept in the history raises, if any.
+    void RaiseUsageAlert(const QString& month, double usedGB);
     // Keeps the check whose summary was just shown in the usage history.
     void RecordCheck();
     // A notification that nothing on the desktop could show, in a bar over the pages.
@@ -193,6 +210,21 @@ private:
     TCheckSession m_checkSession;
     std::unique_ptr<THistoryStore> m_history;
     THistoryPage* m_historyPage = nullptr;
+    TAlertsPage* m_alertsPage = nullptr;
+    // The options as last read from or written to the file.
+    TAlertOptions m_alertOptions;
+    TAutoChecks* m_autoChecks = nullptr;
+    TWakeWatcher* m_wakeWatcher = nullptr;
+    TConnectivityWatcher* m_connectivityWatcher = nullptr;
+    // The gauge of the last summary on a plan with a quota.
+    struct TQuotaShown
+    {
+        int progress = 0;
+        int max = 0;
+    };
+    std::optional<TQuotaShown> m_quotaShown;
+    // A check was asked for while the program was starting.
+    bool m_checkAtStart = false;
     // The portal walks, made with the browser.
     std::unique_ptr<TNewPortalFlow> m_newPortal;
     std::unique_ptr<TOldPortalFlow> m_oldPortal;

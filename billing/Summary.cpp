@@ -9,16 +9,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-TColor GaugeColorFor(int progress, int max)
-{
-    const qint64 percent = max == 0 ? 0 : qint64(progress) * 100 / max;
-    if (percent <= 60)
-        return TColor::Lime();
-    if (percent <= 90)
-        return TColor::Yellow();
-    return TColor::Red();
-}
-
 // The used MB, rounded up and held within the gauge's range.
 int GaugeProgressFor(double usedGB, int max)
 {
@@ -29,6 +19,16 @@ int GaugeProgressFor(double usedGB, int max)
 }
 
 } // namespace
+
+TColor GaugeColorFor(int progress, int max)
+{
+    const qint64 percent = max == 0 ? 0 : qint64(progress) * 100 / max;
+    if (percent <= 60)
+        return TColor::Lime();
+    if (percent <= 90)
+        return TColor::Yellow();
+    return TColor::Red();
+}
 
 void FillEmptyVolumes(TUsage& usage)
 {

@@ -52,6 +52,10 @@ struct TSummary
     bool operator==(const TSummary&) const = default;
 };
 
+// The gauge's colour for `progress` of `max`: lime up to 60 %, yellow up to 90 %, red beyond, by the
+// whole percentage, cut.
+TColor GaugeColorFor(int progress, int max);
+
 // A record with no figures yet shows zeros: the empty volume texts become "0".
 void FillEmptyVolumes(UtilProcs::TUsage& usage);
 

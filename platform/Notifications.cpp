@@ -103,15 +103,18 @@ void TDesktopNotifications::Notify(const TTrayNotification& notification)
     // The text may come from a web page: it must show as it is, never as markup.
     if (m_caps == TCaps::MarkupBody)
         body = EscapeMarkup(body);
-    const QString icon = notification.icon == TNotifyIcon::Error ? QStringLiteral("dialog-error")
-                                                                 : QStringLiteral("dialog-information");
+    const QString icon = notification.icon == TNotifyIcon::Error     ? QStringLiteral("dialog-error")
+                         : notification.icon == TNotifyIcon::Warning ? QStringLiteral("dialog-warning")
+                                                                     : QStringLiteral("dialog-information");
+    // A warning stands on its own: the next summary must not take its place, nor it the summary's.
+    const bool own = notification.icon == TNotifyIcon::Warning;
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << m_appName << m_lastId << icon << notification.title << body << QStringList() << QVariantMap()
-         << notification.timeoutMs;
+    call << m_appName << (own ? 0u : m_lastId) << icon << notification.title << body << QStringList()
+         << QVariantMap() << notification.timeoutMs;
     m_callPending = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, own](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_callPending = false;
         const QDBusPendingReply<uint> reply = *w;
@@ -119,7 +122,7 @@ void TDesktopNotifications::Notify(const TTrayNotification& notification)
             // The daemon went away; whoever answers next may list other capabilities.
             m_caps = TCaps::Unknown;
             m_lastId = 0;
-        } else {
+        } else if (!own) {
             m_lastId = reply.value();
         }
         SendNext();

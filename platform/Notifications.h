@@ -10,6 +10,7 @@
 enum class TNotifyIcon
 {
     Information,
+    Warning,
     Error
 };
 

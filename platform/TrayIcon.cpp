@@ -89,8 +89,9 @@ void TTrayIcon::ShowNotification(const QString& title, const QString& text, TNot
     // shown), so choose here.
     if (m_tray->isVisible() && m_offer.trayHost() && QSystemTrayIcon::supportsMessages()) {
         m_tray->showMessage(notification.title, notification.text,
-                            icon == TNotifyIcon::Error ? QSystemTrayIcon::Critical
-                                                       : QSystemTrayIcon::Information,
+                            icon == TNotifyIcon::Error     ? QSystemTrayIcon::Critical
+                            : icon == TNotifyIcon::Warning ? QSystemTrayIcon::Warning
+                                                           : QSystemTrayIcon::Information,
                             notification.timeoutMs);
         return;
     }
@@ -154,6 +155,11 @@ bool TTrayIcon::IconVisible() const
 void TTrayIcon::SetIcon(const QIcon& icon)
 {
     m_tray->setIcon(icon);
+}
+
+QIcon TTrayIcon::Icon() const
+{
+    return m_tray->icon();
 }
 
 void TTrayIcon::SetPopupMenu(QMenu* menu)

@@ -58,6 +58,7 @@ public:
     void SetIconVisible(bool visible);
     bool IconVisible() const;
     void SetIcon(const QIcon& icon);
+    QIcon Icon() const;
     void SetPopupMenu(QMenu* menu);
 
     void SetDesktopOffer(TDesktopOffer offer) { m_offer = std::move(offer); }

@@ -128,11 +128,13 @@ private slots:
                  QString("Orvane Tallivue Ver. " ORVANE_FILE_VERSION "  by Tallivue Labs"));
 
         QTabWidget* pages = f.Pages();
-        // The History page is the program's own, after Summary.
-        const QStringList names = {"tsSummary", "tsHistory", "tsOptions", "tsbrowser", "tsAbout", "tsEmail"};
-        const QStringList titles = {"Summary", "History", "Options", "Browser", "About", "Email Updates"};
-        QCOMPARE(pages->count(), 6);
-        for (int i = 0; i < 6; ++i) {
+        // The History page is the program's own, after Summary, and so is Alerts, after Options.
+        const QStringList names = {"tsSummary", "tsHistory", "tsOptions", "tsAlerts",
+                                   "tsbrowser", "tsAbout",   "tsEmail"};
+        const QStringList titles = {"Summary", "History", "Options",      "Alerts",
+                                    "Browser", "About",   "Email Updates"};
+        QCOMPARE(pages->count(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
             QCOMPARE(pages->widget(i)->objectName(), names[i]);
             QCOMPARE(pages->tabText(i), titles[i]);
             QCOMPARE(pages->isTabVisible(i), names[i] != "tsEmail");

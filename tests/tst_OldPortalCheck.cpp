@@ -71,7 +71,16 @@ private slots:
         QCOMPARE(frm->UsageRecord().Charged, QString("1.4"));
         QCOMPARE(frm->UsageRecord().LastUpdate, QString("2007-03-05 14:03:09"));
         QCOMPARE(Find<QComboBox>(*frm, "cmboPlan")->currentIndex(), 1); // detection off: the user's plan
-        QCOMPARE(frm->TrayIcon1().Hint(), f.notifications.Notifications().last().text);
+        // The summary's notification, then the month's usage alert: 1.5 GB of Home 250's 1 GB passes
+        // both thresholds at once.
+        const QList<TTrayNotification> shown = f.notifications.Notifications();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(frm->TrayIcon1().Hint(), shown[1].text);
+        QCOMPARE(shown[2].title, QString("Usage alert for demo"));
+        QCOMPARE(shown[2].icon, TNotifyIcon::Warning);
+        QCOMPARE(shown[2].text,
+                 QString("150% of the 1 GB quota of Home 250 used, 22 days left.\n"
+                         "At this pace: 4.65 GB by 31 Mar, bill Rs 4,056.17 with service tax."));
         // The old walk leaves the Browser page in front.
         QCOMPARE(Find<QTabWidget>(*frm, "pgControl")->currentWidget()->objectName(), QString("tsbrowser"));
         QVERIFY(f.boxes.Entries().isEmpty());

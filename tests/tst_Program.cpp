@@ -107,6 +107,11 @@ private slots:
     {
         TSandbox sandbox;
         const QString settings = sandbox.dir.path() + "/check.ini";
+        // Only the check's own notifications: no usage alerts.
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Alerts]\nThreshold1On=0\nThreshold2On=0\nForecast=0\n");
+        file.close();
         QProcess check;
         sandbox.Start(check, {"--demo", "--check", "--json", "--settings", settings, "--plan", "1"});
         QVERIFY(check.waitForFinished(60000));
@@ -164,6 +169,42 @@ private slots:
         QVERIFY(none.waitForFinished(30000));
         QCOMPARE(none.exitCode(), 1);
         QVERIFY(QString::fromLocal8Bit(none.readAllStandardError()).contains("No summary has been saved"));
+    }
+
+    // The month's alerts fire once, whichever run raises them: a second run with the same settings and
+    // history raises none. Home 125's quota of 150 MB is far below the demo's pace for a month, so the
+    // first run warns at least of the forecast, whatever the day.
+    void usageAlertFiresOnceAcrossRuns()
+    {
+        TSandbox sandbox;
+        const QString settings = sandbox.dir.path() + "/alerts.ini";
+        const auto run = [&] {
+            QProcess check;
+            sandbox.Start(check, {"--demo", "--check", "--json", "--settings", settings, "--plan", "0"});
+            [&] { QVERIFY(check.waitForFinished(60000)); }();
+            const QJsonObject report = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+            [&] { QCOMPARE(check.exitCode(), 0); }();
+            QList<QJsonObject> shown;
+            for (const QJsonValue& value : report["notifications"].toArray())
+                shown << value.toObject();
+            return shown;
+        };
+        const QList<QJsonObject> first = run();
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first[1]["title"].toString(), QString("Usage Summary for demo"));
+        const QJsonObject alert = first[2];
+        QCOMPARE(alert["title"].toString(), QString("Usage alert for demo"));
+        QCOMPARE(alert["icon"].toString(), QString("warning"));
+        const QString text = alert["text"].toString();
+        QVERIFY2(QRegularExpression("^\\d+% of the 150 MB quota of Home 125 used, \\d+ days? left\\.\n"
+                                    "At this pace: ")
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+
+        const QList<QJsonObject> second = run();
+        QCOMPARE(second.size(), 2);
+        QCOMPARE(second[1]["title"].toString(), QString("Usage Summary for demo"));
     }
 
     void checkAgainstARefusedPortFails()
