@@ -67,6 +67,8 @@ private slots:
                                         << "stray";
         QTest::newRow("plan out of range") << QStringList{"--check", "--plan", "32"} << 2 << ""
                                            << "--plan";
+        QTest::newRow("check now with check") << QStringList{"--check", "--check-now"} << 2 << ""
+                                              << "--check-now";
         QTest::newRow("check and summary") << QStringList{"--check", "--summary"} << 2 << ""
                                            << "--summary";
         QTest::newRow("json without check") << QStringList{"--json"} << 2 << ""

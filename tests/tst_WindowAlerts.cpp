@@ -32,6 +32,12 @@ void SetRecord(TfrmMain& frm, const QString& totalGB)
     usage.LastUpdate = "2007-03-10 05:00:00";
 }
 
+// As the program calls handlers: an error becomes the error box.
+void Guarded(TfrmMain& frm, const std::function<void()>& handler)
+{
+    frm.acnList().RunGuarded(handler);
+}
+
 const QColor Lime(0, 255, 0), Yellow(255, 255, 0), Red(255, 0, 0), White(255, 255, 255);
 
 } // namespace
@@ -125,6 +131,36 @@ private slots:
         TSettingsStorage file(f.SettingsFile());
         QCOMPARE(file.ReadInteger("Alerts\\Forecast", 1), 0);
         QCOMPARE(file.ReadInteger("Alerts\\Threshold2On", 1), 0);
+    }
+
+    // A second start with --check-now runs Update in the running program, hidden as it is; any other
+    // hand-over shows the window.
+    void checkNowFromASecondStart()
+    {
+        TFixture f;
+        auto frm = f.StartWith([](TfrmMainEnv& env) {
+            env.createBrowser = [](QObject*, QString* error) -> IBrowser* {
+                *error = "not in this test";
+                return nullptr;
+            };
+        });
+        Find<QComboBox>(*frm, "eUserID")->setEditText("abc");
+        Find<QLineEdit>(*frm, "ePassword")->setText("secret");
+        // Asked during the start: it waits for the start's end.
+        Guarded(*frm, [&] { frm->JvAppInstCmdLineReceived({"--check-now"}); });
+        QVERIFY(f.notifications.Notifications().isEmpty());
+        frm->tmrHide().stop();
+        Guarded(*frm, [&] { frm->tmrHideTimer(); });
+        QCOMPARE(f.notifications.Notifications().size(), 1);
+
+        frm->hide();
+        Guarded(*frm, [&] { frm->JvAppInstCmdLineReceived({"--check-now"}); });
+        QCOMPARE(f.notifications.Notifications().size(), 2);
+        QCOMPARE(f.notifications.Notifications().last().title, QString("Retrieving Data"));
+        QVERIFY(!frm->isVisible());
+        Guarded(*frm, [&] { frm->JvAppInstCmdLineReceived({"--user", "abc"}); });
+        QVERIFY(frm->isVisible());
+        QCOMPARE(f.notifications.Notifications().size(), 2);
     }
 
     // Due counts from the account's last check in the history; a due check runs Update, but not while
