@@ -110,6 +110,12 @@ QString SummaryReportText(const TSummaryReport& report)
                 .arg(report.gaugeColor);
     if (!report.hint.isEmpty())
         text += QStringLiteral("\nTray hint:\n") + Lines(report.hint) + QLatin1Char('\n');
+    // The check's usage alert, which the tray would have shown.
+    for (const TTrayNotification& shown : report.notifications) {
+        if (shown.icon == TNotifyIcon::Warning)
+            text += QLatin1Char('\n') + shown.title + QStringLiteral(":\n") + Lines(shown.text) +
+                    QLatin1Char('\n');
+    }
     return text;
 }
 

@@ -207,6 +207,14 @@ private slots:
         const QList<QJsonObject> second = run();
         QCOMPARE(second.size(), 2);
         QCOMPARE(second[1]["title"].toString(), QString("Usage Summary for demo"));
+
+        // Without the history's marks the alert comes again, and the text report shows it too.
+        QVERIFY(QFile::remove(settings + ".history.sqlite"));
+        QProcess plain;
+        sandbox.Start(plain, {"--demo", "--check", "--settings", settings, "--plan", "0"});
+        QVERIFY(plain.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(plain.readAllStandardOutput());
+        QVERIFY2(printed.contains("\nUsage alert for demo:\n"), qPrintable(printed));
     }
 
     void checkAgainstARefusedPortFails()
