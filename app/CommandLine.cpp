@@ -26,7 +26,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         AppTexts::DisplayName +
         QStringLiteral(
             ": broadband usage, balance and bill from the operator's self-care portal, in the tray.\n"
-            "A second start shows the running program's window.\n\n"
+            "A second start shows the running program's window. Checks made while the window is hidden\n"
+            "walk the portal in a short-lived helper process; its time-out and memory limit are\n"
+            "TimeoutSeconds (default 60) and MemoryLimitMB (default 1024) in the settings file's\n"
+            "[Checks] section.\n\n"
             "Exit codes of --check: 0 summary shown, 1 the check ended with an error, 2 bad "
             "arguments, 3 time-out."));
     const auto option = [&](const QStringList& names, const char* description, const char* value = nullptr) {

@@ -17,6 +17,8 @@
 #include "SummaryReport.h"
 #include "TrayIcon.h"
 #include "uOrvane.h"
+#include "WalkHelper.h"
+#include "WalkRequest.h"
 
 #include <cstdio>
 #include <iostream>
@@ -190,6 +192,8 @@ int RunProgram(int argc, char** argv)
     QElapsedTimer runClock;
     runClock.start();
     const QStringList arguments = Arguments(argc, argv);
+    if (arguments.value(0) == WalkHelperOption)
+        return RunWalkHelper(argc, argv, arguments);
     TCommandLine commandLine = ParseCommandLine(arguments);
     switch (commandLine.mode) {
     case TCommandLine::TMode::Help:
@@ -240,15 +244,7 @@ int RunProgram(int argc, char** argv)
         }
     }
 
-    if (windowless) {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    }
-    // What goes to the terminal is the summary and the errors, not the engine's start-up report.
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
+    PrepareQuietEnvironment(windowless);
     PrepareApplicationForBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-tallivue"));
@@ -289,6 +285,10 @@ int RunProgram(int argc, char** argv)
             env.newPortalRoot = demo->NewPortalRoot();
     }
 
+    // The tray program walks the portal in a helper while its window is hidden; a windowless check
+    // is short-lived itself and walks in its own browser.
+    if (!windowless)
+        env.walkHelper = QCoreApplication::applicationFilePath();
     TfrmMain frmMain(env);
     if (!windowless) {
         if (instances) {

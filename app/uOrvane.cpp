@@ -12,6 +12,7 @@
 #include "DesktopFolders.h"
 #include "DialControl.h"
 #include "Dialer.h"
+#include "HiddenCheck.h"
 #include "HistoryPage.h"
 #include "HistoryStore.h"
 #include "MessageBar.h"
@@ -39,6 +40,7 @@
 #include "UtilProcs.h"
 #include "ValueForms.h"
 #include "WakeWatcher.h"
+#include "WalkOutcome.h"
 
 #include <algorithm>
 #include <QCloseEvent>
@@ -118,15 +120,11 @@ const QString FormVersionPath = QStringLiteral("frmMain\\FormVersion");
 const QString PassPath = QStringLiteral("frmMain\\Pass");
 const QString CurrentPasswordVaultKey = QStringLiteral("frmMain");
 
-// The browser introduces itself to the portals as the browser they were made for.
-const QString PortalUserAgent =
-    QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727)");
-
-const QString ConnectionErrorText =
-    QStringLiteral("Could not access orvane site. \r\nPlease ensure that you are connected.");
 const QString MissingLoginText = QStringLiteral("Please enter a valid username and password.");
 
 constexpr int ActionIdleIntervalMs = 500;
+// How long the in-window browser outlives the window's hiding.
+constexpr int BrowserReleaseDelayMs = 3000;
 
 } // namespace
 
@@ -210,7 +208,7 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
         m_env.historyFile = DesktopFolders::DataHome() + QStringLiteral("/OTLV/history.sqlite");
     if (!m_env.createBrowser) {
         m_env.createBrowser = [](QObject* parent, QString* error) {
-            return LoadBrowser(TBrowserOptions{PortalUserAgent}, parent, error);
+            return LoadBrowser(TBrowserOptions{PortalAddresses::PortalUserAgent}, parent, error);
         };
     }
     if (!m_env.shell) {
@@ -283,6 +281,15 @@ TfrmMain::TfrmMain(TfrmMainEnv env, QWidget* parent)
     m_tmrScheduler.setObjectName(QStringLiteral("tmrScheduler"));
     m_tmrScheduler.setInterval(59000);
     On(&m_tmrScheduler, &QTimer::timeout, [this] { tmrSchedulerTimer(); });
+    m_tmrBrowserRelease.setSingleShot(true);
+    m_tmrBrowserRelease.setInterval(BrowserReleaseDelayMs);
+    connect(&m_tmrBrowserRelease, &QTimer::timeout, this, [this] {
+        // A check under way keeps it until it ends.
+        if (m_checkSession.Active() && !isVisible())
+            m_tmrBrowserRelease.start();
+        else
+            ReleaseBrowser();
+    });
     m_actionIdle.setInterval(ActionIdleIntervalMs);
     connect(&m_actionIdle, &QTimer::timeout, m_actions, &TActionList::UpdateAll);
 
@@ -950,8 +957,11 @@ IBrowser* TfrmMain::WB()
     m_browser = m_env.createBrowser(this, &error);
     if (!m_browser)
         throw std::runtime_error(("The embedded browser could not be started: " + error).toStdString());
-    auto* layout = new QVBoxLayout(ui->WBHost);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QLayout* layout = ui->WBHost->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(ui->WBHost);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
     layout->addWidget(m_browser->View());
     connect(m_browser, &IBrowser::DocumentComplete, this,
             [this](const QString& url) { m_actions->RunGuarded([&] { WBDocumentComplete(url); }); });
@@ -981,7 +991,48 @@ void TfrmMain::acnUpdateExecute()
         ui->BtnLoadDefaults->click();
     SaveAccount();
     m_checkSession.Begin();
+    // A new Update starts afresh: a walk under way in the helper goes.
+    if (m_hiddenCheck)
+        m_hiddenCheck->Stop();
+    if (!m_env.walkHelper.isEmpty() && (!isVisible() || isMinimized())) {
+        ReleaseBrowser(true);
+        StartHiddenCheck();
+        return;
+    }
     WB()->Navigate(ui->cmboAdminURL->currentText());
+}
+
+void TfrmMain::StartHiddenCheck()
+{
+    if (!m_hiddenCheck) {
+        m_hiddenCheck = std::make_unique<THiddenCheck>(m_env.walkHelper);
+        connect(m_hiddenCheck.get(), &THiddenCheck::Finished, this, [this](const TWalkOutcome& outcome) {
+            m_portalWindow->RunGuarded([&] { ApplyWalkOutcome(outcome, *m_portalWindow); });
+        });
+        connect(m_hiddenCheck.get(), &THiddenCheck::PageDialog, this,
+                [this](const QString& text) { m_env.messageBoxes->NotePageDialog(text); });
+    }
+    TWalkRequest request;
+    request.userId = ui->eUserID->currentText();
+    request.portalAddress = ui->cmboAdminURL->currentText();
+    request.monthIndex = ui->rgMonth->ItemIndex();
+    request.monthDate = m_monthDates.value(request.monthIndex);
+    request.autoDetectPlan = ui->cbAutoDetectPlan->isChecked();
+    request.newPortalRoot = m_env.newPortalRoot;
+    request.now = m_env.now();
+    request.regional = m_regional;
+    request.usage = m_usageRecord;
+    m_hiddenCheck->Start(request, ui->ePassword->text(), TCheckLimits::Read(*m_storage));
+}
+
+void TfrmMain::ReleaseBrowser(bool now)
+{
+    // The browser stays while it is on screen or walks the portal, unless a new check takes over.
+    if (!m_browser || (!now && (isVisible() || m_checkSession.Active())))
+        return;
+    m_newPortal.reset();
+    m_oldPortal.reset();
+    delete std::exchange(m_browser, nullptr);
 }
 
 void TfrmMain::WBDocumentComplete(const QString& url)
@@ -1134,6 +1185,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     }
     m_actions->UpdateAll();
     m_actionIdle.start();
+    m_tmrBrowserRelease.stop();
 }
 
 void TfrmMain::hideEvent(QHideEvent* event)
@@ -1141,4 +1193,6 @@ void TfrmMain::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     m_actionIdle.stop();
     m_autoChecks->HoldEnded();
+    if (m_browser)
+        m_tmrBrowserRelease.start();
 }

@@ -28,6 +28,7 @@ class IPasswordVault;
 class IShell;
 class TAccounts;
 class THistoryStore;
+class THiddenCheck;
 class THistoryPage;
 class TNewPortalFlow;
 class TOldPortalFlow;
@@ -66,6 +67,9 @@ struct TfrmMainEnv
     // What the desktop offers the tray icon; the real desktop's by default.
     std::optional<TDesktopOffer> desktop;
     IDialer* dialer = nullptr; // NetworkManager on the system bus by default
+    // The executable that walks the portal, in a process of its own, for a check made while the window
+    // is hidden; empty: every check walks in the window's own browser.
+    QString walkHelper;
 };
 
 // The program's one window: it lives in the tray, holds every control, and its handlers are the
@@ -145,6 +149,10 @@ public:
     IBrowser* WB();
     bool BrowserLoaded() const { return m_browser != nullptr; }
 
+    // Lets the browser go, with its page, profile and renderer processes: at once, or only while the
+    // window is hidden and no check runs.
+    void ReleaseBrowser(bool now = false);
+
     // The usage history, opened at first use.
     THistoryStore& History();
 
@@ -187,6 +195,8 @@ private:
     void On(Sender* sender, Signal signal, Handler handler);
 
     void TellPasswordStoredScrambled();
+    // The portal walk of an Update made while the window is hidden, in the helper.
+    void StartHiddenCheck();
     void ShowErrorNotification(const QString& text);
     void CreateAutoChecks();
     // Waking and the network coming back are watched once checks run by themselves.
@@ -261,6 +271,9 @@ private:
     TMessageBar* m_messageBar = nullptr;
     QTimer m_tmrHide;
     QTimer m_tmrScheduler;
+    std::unique_ptr<THiddenCheck> m_hiddenCheck;
+    // Lets the in-window browser go a little after the window is hidden.
+    QTimer m_tmrBrowserRelease;
     // Runs the actions' update handlers while the window is visible, as an idle toolkit would.
     QTimer m_actionIdle;
     bool m_shownOnce = false;

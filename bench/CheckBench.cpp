@@ -1,5 +1,7 @@
 // A usage check on each of the demo's portals, timed against plain HTTP requests of the pages of its
-// walk: the first check of a run (the browser starts cold) and a second one in the same run.
+// walk and against the same browser loading the same pages with no DOM programs: the first check of a
+// run (the browser starts cold), a second one in the same run, and checks made with the window hidden,
+// whose walk runs in the helper process.
 #include "BrowserLoader.h"
 #include "DemoPortal.h"
 #include "MessageBoxes.h"
@@ -13,10 +15,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -29,13 +34,46 @@ double Median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The pages the plain requests brought, when asked for.
+QList<QByteArray>* g_pages = nullptr;
+
 void Wait(QNetworkReply* reply)
 {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    reply->readAll();
+    const QByteArray body = reply->readAll();
+    if (g_pages)
+        g_pages->append(body);
     reply->deleteLater();
+}
+
+// The floor of a browser-based check: the browser loads copies of the walk's pages, one after the
+// other as the walk does, with nothing run on them. The browser is warm (it has loaded a page before).
+double BareLoadingMs(IBrowser& browser, const QList<QByteArray>& pages)
+{
+    QHttpServer server;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QByteArray page = pages[i];
+        server.route(QStringLiteral("/p%1").arg(i),
+                     [page] { return QHttpServerResponse("text/html", page); });
+    }
+    const quint16 port = server.listen(QHostAddress::LocalHost);
+    const auto address = [port](qsizetype i) {
+        return QStringLiteral("http://127.0.0.1:%1/p%2").arg(port).arg(i);
+    };
+    const auto load = [&](qsizetype i) {
+        QSignalSpy completed(&browser, &IBrowser::DocumentComplete);
+        browser.Navigate(address(i));
+        while (completed.isEmpty() || completed.last().at(0).toString() != address(i))
+            completed.wait(5000);
+    };
+    load(0); // the first page of a fresh server
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        load(i);
+    return clock.nsecsElapsed() / 1e6;
 }
 
 // The three pages of a check as plain requests: root, login, usage page.
@@ -97,7 +135,8 @@ double CheckMs(TfrmMain& frm, const TRecordingNotifications& notifications)
             if (shown[i].title.startsWith("Usage Summary for"))
                 return clock.nsecsElapsed() / 1e6;
             if (shown[i].title == "Error") {
-                std::fprintf(stderr, "check failed: %s\n", qPrintable(shown[i].text));
+                std::fprintf(stderr, "check failed: %s (%s)\n", qPrintable(shown[i].text),
+                             frm.isVisible() ? "window shown" : "window hidden");
                 std::exit(1);
             }
         }
@@ -116,11 +155,12 @@ void BenchPortal(const char* name, const TDemoPortal& demo, const QString& addre
     QList<double> plain;
     for (int i = 0; i < runs; ++i)
         plain.append(plainRequestsMs(address, monthCode));
-
     // Every window below is a fresh one, but the engine's process stays up after the first: only the
     // first is a truly cold start, as at the first check after the program starts.
-    QList<double> cold, warm;
-    for (int i = 0; i < runs; ++i) {
+    QList<double> cold, warm, hiddenCold, hiddenWarm;
+    for (int i = 0; i < 2 * runs; ++i) {
+        // Every other window is hidden and walks in the helper, each time a process of its own.
+        const bool hidden = i % 2;
         QTemporaryDir home;
         TRecordingNotifications notifications;
         TRecordingMessageBoxes boxes;
@@ -133,17 +173,40 @@ void BenchPortal(const char* name, const TDemoPortal& demo, const QString& addre
         env.shell = &shell;
         env.configHome = home.path();
         env.newPortalRoot = demo.NewPortalRoot();
+        if (hidden)
+            env.walkHelper = ORVANE_EXECUTABLE;
         QElapsedTimer clock;
         clock.start();
         TfrmMain frm(env);
         frm.tmrHide().stop();
+        // The first showing restores the settings: before the account is filled in.
+        if (!hidden)
+            frm.show();
         frm.findChild<QComboBox*>("eUserID")->setEditText(TDemoPortal::DemoUser());
         frm.findChild<QLineEdit*>("ePassword")->setText(TDemoPortal::DemoPassword());
         frm.findChild<QComboBox*>("cmboAdminURL")->setEditText(address);
         frm.findChild<QComboBox*>("cmboPlan")->setCurrentIndex(1);
         CheckMs(frm, notifications);
-        cold.append(clock.nsecsElapsed() / 1e6);
-        warm.append(CheckMs(frm, notifications));
+        (hidden ? hiddenCold : cold).append(clock.nsecsElapsed() / 1e6);
+        (hidden ? hiddenWarm : warm).append(CheckMs(frm, notifications));
+    }
+
+    // After the checks, so that the first of them finds the engine cold.
+    QList<QByteArray> pages;
+    g_pages = &pages;
+    plainRequestsMs(address, monthCode);
+    g_pages = nullptr;
+    QList<double> bare;
+    {
+        QString error;
+        IBrowser* browser = LoadBrowser(TBrowserOptions{}, nullptr, &error);
+        if (!browser) {
+            std::fprintf(stderr, "no browser: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+        for (int i = 0; i < runs; ++i)
+            bare.append(BareLoadingMs(*browser, pages));
+        delete browser;
     }
 
     const double plainMs = Median(plain);
@@ -153,6 +216,14 @@ void BenchPortal(const char* name, const TDemoPortal& demo, const QString& addre
                 Median(cold), Median(cold) / plainMs, cold.first());
     std::printf("second check in the same window:    %8.1f ms, ratio %.1f\n", Median(warm),
                 Median(warm) / plainMs);
+    const double bareMs = Median(bare);
+    std::printf("browser loading the walk's pages:   %8.1f ms (no DOM programs, warm browser)\n", bareMs);
+    std::printf("second check against that floor:    ratio %.2f\n", Median(warm) / bareMs);
+    std::printf("hidden window, first check:         %8.1f ms, against the first in-window check %.2f "
+                "(against the run's very first, engine cold: %.2f)\n",
+                Median(hiddenCold), Median(hiddenCold) / Median(cold), Median(hiddenCold) / cold.first());
+    std::printf("hidden window, second check:        %8.1f ms, against the second in-window check %.2f\n",
+                Median(hiddenWarm), Median(hiddenWarm) / Median(warm));
 }
 
 } // namespace

@@ -70,6 +70,19 @@ void PrepareApplicationForBrowser()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+void PrepareQuietEnvironment(bool offScreen)
+{
+    if (offScreen) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+    // What goes to the terminal is the program's own words, not the engine's start-up report.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false;qt.core.qobject.connect.warning=false");
+}
+
 // QtGui's own, exported: the context every OpenGL context of the application shares with.
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);

@@ -13,6 +13,11 @@ class QObject;
 // Chromium runs only without its sandbox). Call it before creating the QApplication.
 void PrepareApplicationForBrowser();
 
+// Keeps the engine's start-up report off the terminal; `offScreen`: the run shows nothing, so it
+// needs no display and no GPU. Settings already in the environment stay. Call it before creating the
+// QApplication.
+void PrepareQuietEnvironment(bool offScreen);
+
 // Loads the plugin on the first call and makes a new browser owned by `parent`. Looks for the plugin at
 // $ORVANE_BROWSER_PLUGIN (the file or its folder) if set, else beside the executable, then in the
 // build tree.

@@ -12,6 +12,10 @@ inline const QString NewPortalLabel = QStringLiteral("selfcare");
 // The new portal's root address: absolute, ends in "/", host name begins with NewPortalLabel.
 inline const QString NewPortalRoot = QStringLiteral("https://selfcare.orvane.example/");
 
+// The browser introduces itself to the portals as the browser they were made for.
+inline const QString PortalUserAgent =
+    QStringLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727)");
+
 // The regional old portals, reached by IPv4 address.
 inline const QStringList OldPortalAddresses = {
     QStringLiteral("http://192.0.2.11/"),    QStringLiteral("http://192.0.2.12/"),

@@ -25,7 +25,10 @@ struct TCheckFixture : TFixture
     std::unique_ptr<TfrmMain> StartCheck(const QString& portalAddress, int monthIndex = 0,
                                          bool autoDetectPlan = false)
     {
-        auto frm = StartWith([this](TfrmMainEnv& env) { env.newPortalRoot = demo.NewPortalRoot(); });
+        auto frm = StartWith([this](TfrmMainEnv& env) {
+            env.newPortalRoot = demo.NewPortalRoot();
+            env.walkHelper = walkHelper;
+        });
         Find<QComboBox>(*frm, "eUserID")->setEditText(TDemoPortal::DemoUser());
         Find<QLineEdit>(*frm, "ePassword")->setText(TDemoPortal::DemoPassword());
         Find<QComboBox>(*frm, "cmboAdminURL")->setEditText(portalAddress);
@@ -33,6 +36,8 @@ struct TCheckFixture : TFixture
         Find<QCheckBox>(*frm, "cbAutoDetectPlan")->setChecked(autoDetectPlan);
         Find<TRadioGroup>(*frm, "rgMonth")->SetItemIndex(monthIndex);
         frm->tmrHide().stop();
+        if (hiddenWindow)
+            frm->hide();
         frm->acnUpdate()->Execute();
         return frm;
     }
@@ -57,6 +62,10 @@ struct TCheckFixture : TFixture
     }
 
     TDemoPortal demo;
+    // The executable that walks the portal for a check made while the window is hidden; none by default.
+    QString walkHelper;
+    // The Update runs with the window hidden.
+    bool hiddenWindow = false;
 };
 
 // The main() of a test of checks: the engine runs without its sandbox (as root) and without a GPU.

@@ -17,3 +17,7 @@ orvane_add_qtest(tst_DialerProgram SOURCES tst_DialerProgram.cpp LIBS Qt6::Core 
 target_compile_definitions(tst_DialerProgram PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:orvane-tallivue>")
 add_dependencies(tst_DialerProgram orvane-tallivue)
 orvane_add_qtest(tst_WindowAlerts SOURCES tst_WindowAlerts.cpp LIBS app)
+orvane_add_qtest(tst_HiddenCheck SOURCES tst_HiddenCheck.cpp LIBS app demo)
+target_compile_definitions(tst_HiddenCheck PRIVATE ORVANE_EXECUTABLE="$<TARGET_FILE:orvane-tallivue>")
+add_dependencies(tst_HiddenCheck orvane-tallivue orvane-browser)
+set_tests_properties(tst_HiddenCheck PROPERTIES TIMEOUT 300)

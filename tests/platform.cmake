@@ -9,3 +9,4 @@ target_compile_definitions(tst_AppInstances PRIVATE ORVANE_INSTANCES_PEER="$<TAR
 add_dependencies(tst_AppInstances tst_AppInstances_peer)
 orvane_add_qtest(tst_NetworkManagerDialer SOURCES tst_NetworkManagerDialer.cpp LIBS platform DBUS)
 orvane_add_qtest(tst_SystemWatchers SOURCES tst_SystemWatchers.cpp LIBS platform DBUS)
+orvane_add_qtest(tst_HelperProcess SOURCES tst_HelperProcess.cpp LIBS platform)
