@@ -50,7 +50,8 @@ std::optional<TAlert> Decide(const TCheck& check, const TRules& rules, const QSt
     const int daysLeft = check.today.daysInMonth() - check.today.day() + 1; // today counts
     alert.title = QStringLiteral("Usage alert for ") + check.userId;
     alert.text = QStringLiteral("%1% of the %2 quota of %3 used, %4 %5 left.")
-                     .arg(QString::number(int(std::floor(percent))), UtilProcs::FormatGB(FloatToStrGeneral(quotaMB / 1024.0, rs), rs),
+                     .arg(QString::number(int(std::floor(percent))),
+                          UtilProcs::FormatGB(FloatToStrGeneral(quotaMB / 1024.0, rs), rs),
                           UtilProcs::PlanNames().value(check.planIndex), QString::number(daysLeft),
                           daysLeft == 1 ? QStringLiteral("day") : QStringLiteral("days"));
     if (overQuota)
