@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -106,8 +107,13 @@ void TDesktopNotifications::Notify(const TTrayNotification& notification)
     const QString icon = notification.icon == TNotifyIcon::Error ? QStringLiteral("dialog-error")
                                                                  : QStringLiteral("dialog-information");
 
+    // The desktop entry lets the desktop show our icon and name and group our notifications.
+    QVariantMap hints;
+    if (const QString desktopEntry = QGuiApplication::desktopFileName(); !desktopEntry.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << m_appName << m_lastId << icon << notification.title << body << QStringList() << QVariantMap()
+    call << m_appName << m_lastId << icon << notification.title << body << QStringList() << hints
          << notification.timeoutMs;
     m_callPending = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, kCallTimeoutMs), this);
