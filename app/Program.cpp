@@ -1,6 +1,8 @@
 #include "Program.h"
 
 #include "Accounts.h"
+#include "AppIcon.h"
+#include "AppId.h"
 #include "AppInstances.h"
 #include "AppTexts.h"
 #include "BrowserLoader.h"
@@ -249,6 +251,9 @@ int RunProgram(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-tallivue"));
     QApplication::setApplicationVersion(AppTexts::FileVersion());
+    // The desktop entry, icon and notifications carry the program's reverse-DNS name.
+    QGuiApplication::setDesktopFileName(AppId);
+    QApplication::setWindowIcon(AppIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     TfrmMainEnv env;

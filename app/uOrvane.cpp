@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "AlertsPage.h"
+#include "AppIcon.h"
 #include "AppTexts.h"
 #include "AutoChecks.h"
 #include "Autorun.h"
@@ -58,26 +59,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The tray and window icon: a small gauge, drawn so that no image file has to ship.
-QIcon AppIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
-    painter.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(10, 36, 44, 14));
-    painter.setBrush(QColor(0, 255, 0));
-    painter.drawRect(QRectF(12, 38, 26, 10));
-    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(16, 26), QPointF(32, 12));
-    painter.drawLine(QPointF(32, 12), QPointF(48, 26));
-    return QIcon(pixmap);
-}
 
 // The links of the About page's credits, numbered in their order in the text.
 struct TCreditLink

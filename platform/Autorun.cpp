@@ -1,5 +1,6 @@
 #include "Autorun.h"
 
+#include "AppId.h"
 #include "DesktopFolders.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@ QString OpenKeyText(const QString& entryPath)
     return QStringLiteral("Unable to open key \"%1\"").arg(QDir::toNativeSeparators(entryPath));
 }
 
+// Every entry this class writes names the program so.
+const QByteArray NameLine = QByteArrayLiteral("Name=Orvane Tallivue");
+
 } // namespace
 
 TAutorun::TAutorun(const QString& configHome)
@@ -23,6 +27,13 @@ TAutorun::TAutorun(const QString& configHome)
 {}
 
 QString TAutorun::EntryPath(const QString& executablePath) const
+{
+    const QString executable = QFileInfo(executablePath).fileName();
+    const QString name = executable == AppExecutableName ? AppId : AppId + QLatin1Char('.') + executable;
+    return m_configHome + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
+}
+
+QString TAutorun::LegacyEntryPath(const QString& executablePath) const
 {
     return m_configHome + QStringLiteral("/autostart/") + QFileInfo(executablePath).fileName() +
            QStringLiteral(".desktop");
@@ -69,9 +80,10 @@ void TAutorun::Enable(const QString& executablePath)
     const QString entryPath = EntryPath(executablePath);
     const QString content = QStringLiteral("[Desktop Entry]\n"
                                            "Type=Application\n"
-                                           "Name=Orvane Tallivue\n"
-                                           "Exec=%1\n")
-                                .arg(ExecValue(executablePath));
+                                           "%1\n"
+                                           "Icon=%2\n"
+                                           "Exec=%3\n")
+                                .arg(QString::fromLatin1(NameLine), AppId, ExecValue(executablePath));
 
     // A half-written entry could start something else at the next login, so replace it whole.
     QSaveFile file(entryPath);
@@ -79,11 +91,17 @@ void TAutorun::Enable(const QString& executablePath)
                          file.write(content.toUtf8()) >= 0 && file.commit();
     if (!written)
         throw std::runtime_error((OpenKeyText(entryPath) + QStringLiteral(" for write")).toStdString());
+    RemoveLegacyEntry(executablePath);
 }
 
 void TAutorun::Disable(const QString& executablePath)
 {
-    const QString entryPath = EntryPath(executablePath);
+    RemoveEntry(EntryPath(executablePath));
+    RemoveLegacyEntry(executablePath);
+}
+
+void TAutorun::RemoveEntry(const QString& entryPath) const
+{
     const QFileInfo entry(entryPath);
     if (!entry.exists() && !entry.isSymLink())
         return;
@@ -91,6 +109,23 @@ void TAutorun::Disable(const QString& executablePath)
         throw std::runtime_error(
             (OpenKeyText(entryPath) + QStringLiteral(" and access value \"%1\"").arg(entry.fileName()))
                 .toStdString());
+}
+
+void TAutorun::RemoveLegacyEntry(const QString& executablePath) const
+{
+    const QString legacyPath = LegacyEntryPath(executablePath);
+    if (legacyPath == EntryPath(executablePath))
+        return;
+    // Another program's entry that happens to have the name stays.
+    QFile legacy(legacyPath);
+    if (!legacy.open(QIODevice::ReadOnly))
+        return;
+    bool ours = false;
+    while (!ours && !legacy.atEnd())
+        ours = legacy.readLine().trimmed() == NameLine;
+    legacy.close();
+    if (ours)
+        RemoveEntry(legacyPath);
 }
 
 bool TAutorun::IsEnabled(const QString& executablePath) const

@@ -21,11 +21,19 @@ QStringList PluginCandidates()
     const QString chosen = qEnvironmentVariable("ORVANE_BROWSER_PLUGIN");
     if (!chosen.isEmpty())
         return {QFileInfo(chosen).isDir() ? QDir(chosen).filePath(PluginFileName) : chosen};
+    const QDir executableFolder(QCoreApplication::applicationDirPath());
     QStringList candidates;
-    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(PluginFileName);
-#ifdef ORVANE_BROWSER_PLUGIN_DIR
-    candidates << QDir(QStringLiteral(ORVANE_BROWSER_PLUGIN_DIR)).filePath(PluginFileName);
-#endif
+    // Installed: the program's private library folder, where the executable's RPATH also finds the
+    // browser's interface library.
+    candidates << QDir::cleanPath(
+        executableFolder.filePath(QStringLiteral(ORVANE_BROWSER_PLUGIN_INSTALL_DIR "/") + PluginFileName));
+    candidates << executableFolder.filePath(PluginFileName);
+    // The build tree's plugin, for programs that run from the build tree (the program itself, tests,
+    // benchmarks) and never for an installed one.
+    const QString buildTree = QDir(QStringLiteral(ORVANE_BUILD_TREE)).canonicalPath();
+    if (!buildTree.isEmpty() &&
+        (executableFolder.canonicalPath() + QLatin1Char('/')).startsWith(buildTree + QLatin1Char('/')))
+        candidates << QDir(QStringLiteral(ORVANE_BROWSER_PLUGIN_BUILD_DIR)).filePath(PluginFileName);
     return candidates;
 }
 

@@ -19,7 +19,8 @@ void PrepareApplicationForBrowser();
 void PrepareQuietEnvironment(bool offScreen);
 
 // Loads the plugin on the first call and makes a new browser owned by `parent`. Looks for the plugin at
-// $ORVANE_BROWSER_PLUGIN (the file or its folder) if set, else beside the executable, then in the
-// build tree.
+// $ORVANE_BROWSER_PLUGIN (the file or its folder) if set, else in the installed program's private
+// library folder (lib/<multiarch>/orvane-tallivue beside the executable's bin/), beside the executable,
+// and for a program that runs from the build tree, in the build tree.
 // Returns nullptr and puts the reason into `error` (when given) if there is no usable plugin.
 IBrowser* LoadBrowser(const TBrowserOptions& options, QObject* parent, QString* error = nullptr);

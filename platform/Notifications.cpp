@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -109,9 +110,14 @@ void TDesktopNotifications::Notify(const TTrayNotification& notification)
     // A warning stands on its own: the next summary must not take its place, nor it the summary's.
     const bool own = notification.icon == TNotifyIcon::Warning;
 
+    // The desktop entry lets the desktop show our icon and name and group our notifications.
+    QVariantMap hints;
+    if (const QString desktopEntry = QGuiApplication::desktopFileName(); !desktopEntry.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << m_appName << (own ? 0u : m_lastId) << icon << notification.title << body << QStringList()
-         << QVariantMap() << notification.timeoutMs;
+    call << m_appName << (own ? 0u : m_lastId) << icon << notification.title << body << QStringList() << hints
+         << notification.timeoutMs;
     m_callPending = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, own](QDBusPendingCallWatcher* w) {

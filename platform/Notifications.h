@@ -32,7 +32,8 @@ public:
 };
 
 // Sends notifications to org.freedesktop.Notifications on the session bus, each one replacing our
-// previous one. Never waits for the daemon; with no bus or no daemon nothing is shown.
+// previous one, with the application's desktop file name as the desktop-entry hint. Never waits for the
+// daemon; with no bus or no daemon nothing is shown.
 class TDesktopNotifications : public QObject, public INotificationSink
 {
     Q_OBJECT

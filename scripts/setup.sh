@@ -8,6 +8,7 @@ ORVANE_PACKAGES=(
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev libsecret-1-0
     qt6-charts-dev libqt6sql6-sqlite
     xvfb xauth dbus python3-dbusmock gnome-keyring fonts-dejavu-core
+    desktop-file-utils appstream groff-base
 )
 
 orvane_install_packages() {
@@ -30,7 +31,9 @@ orvane_install_packages() {
 }
 
 # orvane_build [extra cmake arguments...]
+# Builds into $ORVANE_BUILD_DIR, build/ unless set.
 orvane_build() {
-    cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$ROOT/build" --parallel "$(nproc)"
+    local dir=${ORVANE_BUILD_DIR:-$ROOT/build}
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
 }

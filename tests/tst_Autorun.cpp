@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,6 +84,9 @@ private slots:
     void enableRewritesMovedExecutable();
     void disableRemovesOnlyOurEntry();
     void disableWithoutEntryDoesNothing();
+    void copyUnderAnotherNameHasItsOwnEntry();
+    void legacyEntryGoes_data();
+    void legacyEntryGoes();
     void failuresGiveTheMessage_data();
     void failuresGiveTheMessage();
 
@@ -111,10 +115,11 @@ void TestAutorun::configHome_data()
     QTest::addColumn<QString>("expected");
     const QString home = QDir::homePath();
     QTest::newRow("from the environment")
-        << QByteArray("/tmp/cfg") << QStringLiteral("/tmp/cfg/autostart/a.b.desktop");
-    QTest::newRow("unset") << QByteArray() << home + QStringLiteral("/.config/autostart/a.b.desktop");
+        << QByteArray("/tmp/cfg") << QStringLiteral("/tmp/cfg/autostart/net.orvane.Tallivue.desktop");
+    QTest::newRow("unset") << QByteArray()
+                           << home + QStringLiteral("/.config/autostart/net.orvane.Tallivue.desktop");
     QTest::newRow("relative is ignored")
-        << QByteArray("cfg") << home + QStringLiteral("/.config/autostart/a.b.desktop");
+        << QByteArray("cfg") << home + QStringLiteral("/.config/autostart/net.orvane.Tallivue.desktop");
 }
 
 void TestAutorun::configHome()
@@ -127,7 +132,7 @@ void TestAutorun::configHome()
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", xdgConfigHome);
-    const QString path = TAutorun().EntryPath(QStringLiteral("/usr/bin/a.b"));
+    const QString path = TAutorun().EntryPath(QStringLiteral("/usr/bin/orvane-tallivue"));
     if (wasSet)
         qputenv("XDG_CONFIG_HOME", saved);
     else
@@ -141,15 +146,17 @@ void TestAutorun::enableWritesEntry()
     QVERIFY(!autorun.IsEnabled(kExecutable));
     autorun.Enable(kExecutable);
 
-    const QString entry = Autostart() + QStringLiteral("/orvane-tallivue.desktop");
+    const QString entry = Autostart() + QStringLiteral("/net.orvane.Tallivue.desktop");
     QCOMPARE(autorun.EntryPath(kExecutable), entry);
     QCOMPARE(ReadAll(entry),
              QByteArray("[Desktop Entry]\n"
                         "Type=Application\n"
                         "Name=Orvane Tallivue\n"
+                        "Icon=net.orvane.Tallivue\n"
                         "Exec=\"/opt/Orvane Tallivue/say \\\\\"hi\\\\\" \\\\$HOME/orvane-tallivue\"\n"));
     QVERIFY(autorun.IsEnabled(kExecutable));
-    QCOMPARE(QDir(Autostart()).entryList(QDir::Files | QDir::Hidden), QStringList{"orvane-tallivue.desktop"});
+    QCOMPARE(QDir(Autostart()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"net.orvane.Tallivue.desktop"});
 }
 
 // The exact form of each escape; the parser of the test below would also take a bare backtick or
@@ -212,11 +219,13 @@ void TestAutorun::enableRewritesMovedExecutable()
     QCOMPARE(ReadAll(autorun.EntryPath(moved)), QByteArray("[Desktop Entry]\n"
                                                            "Type=Application\n"
                                                            "Name=Orvane Tallivue\n"
+                                                           "Icon=net.orvane.Tallivue\n"
                                                            "Exec=\"/srv/new place/orvane-tallivue\"\n"));
     QVERIFY(autorun.IsEnabled(moved));
     QVERIFY(!autorun.IsEnabled(kExecutable));
     // Replaced whole, through a temporary file that does not stay behind.
-    QCOMPARE(QDir(Autostart()).entryList(QDir::Files | QDir::Hidden), QStringList{"orvane-tallivue.desktop"});
+    QCOMPARE(QDir(Autostart()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"net.orvane.Tallivue.desktop"});
 }
 
 void TestAutorun::disableRemovesOnlyOurEntry()
@@ -247,13 +256,73 @@ void TestAutorun::disableWithoutEntryDoesNothing()
     QVERIFY(QDir(Autostart()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// A copy under another name has settings and a running instance of its own, and so an entry of its own.
+void TestAutorun::copyUnderAnotherNameHasItsOwnEntry()
+{
+    TAutorun autorun(m_home->path());
+    const QString copy = QStringLiteral("/home/u/bin/tallivue-work");
+    QCOMPARE(autorun.EntryPath(copy),
+             Autostart() + QStringLiteral("/net.orvane.Tallivue.tallivue-work.desktop"));
+    autorun.Enable(kExecutable);
+    autorun.Enable(copy);
+    QVERIFY(autorun.IsEnabled(kExecutable));
+    QVERIFY(autorun.IsEnabled(copy));
+
+    autorun.Disable(copy);
+    QVERIFY(autorun.IsEnabled(kExecutable));
+    QVERIFY(!autorun.IsEnabled(copy));
+    QCOMPARE(QDir(Autostart()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"net.orvane.Tallivue.desktop"});
+}
+
+// An entry of an earlier version, named after the executable, would start the program a second time
+// at login: writing or removing the entry removes it, unless another program wrote it.
+void TestAutorun::legacyEntryGoes_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<bool>("enable");
+    QTest::addColumn<QByteArray>("legacy");
+    QTest::addColumn<bool>("legacyStays");
+    const QByteArray ours =
+        "[Desktop Entry]\nType=Application\nName=Orvane Tallivue\nExec=/old/orvane-tallivue\n";
+    const QByteArray foreign =
+        "[Desktop Entry]\nType=Application\nName=Something Else\nExec=/usr/bin/other\n";
+    QTest::newRow("ticked box at start") << kExecutable << true << ours << false;
+    QTest::newRow("unticked box") << kExecutable << false << ours << false;
+    QTest::newRow("a copy under another name")
+        << QStringLiteral("/home/u/bin/tallivue-work") << true << ours << false;
+    QTest::newRow("another program's entry") << kExecutable << true << foreign << true;
+}
+
+void TestAutorun::legacyEntryGoes()
+{
+    QFETCH(QString, executable);
+    QFETCH(bool, enable);
+    QFETCH(QByteArray, legacy);
+    QFETCH(bool, legacyStays);
+    TAutorun autorun(m_home->path());
+    const QString legacyPath = autorun.LegacyEntryPath(executable);
+    QCOMPARE(legacyPath, Autostart() + QLatin1Char('/') + QFileInfo(executable).fileName() + ".desktop");
+    QVERIFY(QDir().mkpath(Autostart()));
+    WriteAll(legacyPath, legacy);
+
+    if (enable)
+        autorun.Enable(executable);
+    else
+        autorun.Disable(executable);
+    QCOMPARE(autorun.IsEnabled(executable), enable);
+    QCOMPARE(QFileInfo::exists(legacyPath), legacyStays);
+    if (legacyStays)
+        QCOMPARE(ReadAll(legacyPath), legacy);
+}
+
 void TestAutorun::failuresGiveTheMessage_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("enable");
     QTest::addColumn<QString>("suffix");
     const QString forWrite = QStringLiteral(" for write");
-    const QString accessValue = QStringLiteral(" and access value \"orvane-tallivue.desktop\"");
+    const QString accessValue = QStringLiteral(" and access value \"net.orvane.Tallivue.desktop\"");
     QTest::newRow("enable, read-only folder") << QStringLiteral("read-only folder") << true << forWrite;
     QTest::newRow("enable, folder is a file") << QStringLiteral("folder is a file") << true << forWrite;
     QTest::newRow("disable, read-only folder") << QStringLiteral("read-only folder") << false << accessValue;

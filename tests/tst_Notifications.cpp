@@ -38,6 +38,7 @@ private slots:
     void bodyStaysPlainWithoutMarkup();
     void closedNotificationIsNotReplaced();
     void onlyNewestWaitsForCallInFlight();
+    void namesTheDesktopEntry();
     void noDaemonShowsNothingAndRecovers();
     void trayWithoutHostUsesDesktopNotifications();
     void desktopOfferAsksTheBus();
@@ -180,6 +181,27 @@ void TestNotifications::onlyNewestWaitsForCallInFlight()
     const QList<TCall> calls = Calls(QStringLiteral("Notify"));
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.at(0).args.value(3).toString(), QStringLiteral("C"));
+}
+
+// The desktop-entry hint carries the application's desktop file name, so that the desktop shows the
+// program's name and icon with the notification; without a name there is no hint.
+void TestNotifications::namesTheDesktopEntry()
+{
+    StartDaemon();
+    const auto hints = [this](int call) {
+        return qdbus_cast<QVariantMap>(Calls(QStringLiteral("Notify")).at(call).args.value(6));
+    };
+    TDesktopNotifications notifications(QStringLiteral("Orvane Tallivue"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.orvane.Tallivue"));
+    notifications.Show({QStringLiteral("One"), QString(), TNotifyIcon::Information, 5000});
+    QTRY_COMPARE(Calls(QStringLiteral("Notify")).size(), 1);
+    QCOMPARE(hints(0).value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("net.orvane.Tallivue"));
+
+    QGuiApplication::setDesktopFileName(QString());
+    notifications.Show({QStringLiteral("Two"), QString(), TNotifyIcon::Information, 5000});
+    QTRY_COMPARE(Calls(QStringLiteral("Notify")).size(), 2);
+    QVERIFY(!hints(1).contains(QStringLiteral("desktop-entry")));
 }
 
 void TestNotifications::noDaemonShowsNothingAndRecovers()

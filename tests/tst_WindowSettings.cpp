@@ -405,7 +405,7 @@ private slots:
     void autorunFollowsTheBox()
     {
         TFixture f;
-        const QString entry = f.ConfigHome() + "/autostart/orvane-tallivue.desktop";
+        const QString entry = f.ConfigHome() + "/autostart/net.orvane.Tallivue.desktop";
         {
             auto frm = f.Start();
             Find<QCheckBox>(*frm, "cbAutoRun")->setChecked(true);
