@@ -4,7 +4,9 @@
 #include <QPixmap>
 #include <QtTest>
 
-// The icon of the window and the tray is the one the hicolor theme gets, in every size.
+// The icon of the window and the tray is the one the hicolor theme gets, in every size up to 64
+// pixels; the window manager gets each size the window's icon holds, and larger ones come from the
+// theme.
 class TestAppIcon : public QObject
 {
     Q_OBJECT
@@ -16,7 +18,7 @@ private slots:
 void TestAppIcon::everySizeOfTheTheme_data()
 {
     QTest::addColumn<int>("side");
-    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int side : {16, 22, 24, 32, 48, 64})
         QTest::addRow("%dx%d", side, side) << side;
 }
 
@@ -32,6 +34,7 @@ void TestAppIcon::everySizeOfTheTheme()
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!themed.isNull());
     QCOMPARE(shown, themed);
+    QCOMPARE(icon.availableSizes().size(), 6);
 }
 
 QTEST_MAIN(TestAppIcon)
