@@ -13,6 +13,7 @@
 #include "DesktopFolders.h"
 #include "DialControl.h"
 #include "Dialer.h"
+#include "FreeMemory.h"
 #include "HiddenCheck.h"
 #include "HistoryPage.h"
 #include "HistoryStore.h"
@@ -708,6 +709,7 @@ void TfrmMain::tmrHideTimer()
     m_checkAtStart = false;
     m_autoChecks->Start();
     WatchSystemForChecks();
+    ReturnFreeMemory();
 }
 
 void TfrmMain::TrayIcon1DblClick()
@@ -989,6 +991,8 @@ void TfrmMain::StartHiddenCheck()
         m_hiddenCheck = std::make_unique<THiddenCheck>(m_env.walkHelper);
         connect(m_hiddenCheck.get(), &THiddenCheck::Finished, this, [this](const TWalkOutcome& outcome) {
             m_portalWindow->RunGuarded([&] { ApplyWalkOutcome(outcome, *m_portalWindow); });
+            // The program goes back to idling in the tray.
+            QMetaObject::invokeMethod(this, &ReturnFreeMemory, Qt::QueuedConnection);
         });
         connect(m_hiddenCheck.get(), &THiddenCheck::PageDialog, this,
                 [this](const QString& text) { m_env.messageBoxes->NotePageDialog(text); });
