@@ -172,6 +172,8 @@ void BenchPortal(const char* name, const TDemoPortal& demo, const QString& addre
         env.passwordVault = &vault;
         env.shell = &shell;
         env.configHome = home.path();
+        // The history too stays in the throw-away folder, never the user's own.
+        env.historyFile = home.path() + "/history.sqlite";
         env.newPortalRoot = demo.NewPortalRoot();
         if (hidden)
             env.walkHelper = ORVANE_EXECUTABLE;
