@@ -982,7 +982,15 @@ void TfrmMain::acnUpdateExecute()
         StartHiddenCheck();
         return;
     }
-    WB()->Navigate(ui->cmboAdminURL->currentText());
+    IBrowser* browser = nullptr;
+    try {
+        browser = WB();
+    } catch (...) {
+        // No browser, no walk: the check ends here rather than stay under way and hold back the next.
+        m_checkSession.End();
+        throw;
+    }
+    browser->Navigate(ui->cmboAdminURL->currentText());
 }
 
 void TfrmMain::StartHiddenCheck()

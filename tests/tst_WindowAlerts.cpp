@@ -203,6 +203,11 @@ private slots:
         pages->setCurrentWidget(Find<QWidget>(*frm, "tsSummary"));
         QCOMPARE(f.notifications.Notifications().size(), 1);
         QCOMPARE(f.notifications.Notifications().first().title, QString("Retrieving Data"));
+        // The browser could not start: the check ended there, and the failed one is tried again an
+        // interval after it began.
+        QCOMPARE(f.boxes.Entries().size(), 1);
+        QTRY_COMPARE(frm->AutoChecks().TimerDue(), now.addSecs(3600));
+        QCOMPARE(f.notifications.Notifications().size(), 1);
     }
 };
 
