@@ -260,18 +260,24 @@ private slots:
         frm->acnUpdate()->Execute();
         const QList<qint64> helper = WaitForHelperWithBrowser();
         QVERIFY(helper.size() >= 2);
+        int read = 0;
         for (const qint64 pid : helper) {
             const QByteArray arguments = ProcFile(pid, "cmdline");
             const QByteArray environment = ProcFile(pid, "environ");
-            QVERIFY(!arguments.isEmpty());
             if (pid == helper.first()) {
                 // What is read here is the helper's: the user ID is among its arguments.
                 QVERIFY(arguments.contains("someone-unusual"));
                 QVERIFY(!environment.isEmpty());
+            } else if (arguments.isEmpty()) {
+                // A short-lived process of the engine's that ended since it was listed: nothing to read.
+                continue;
             }
+            ++read;
             QVERIFY2(!arguments.contains(secret), qPrintable(QString::number(pid)));
             QVERIFY2(!environment.contains(secret), qPrintable(QString::number(pid)));
         }
+        // The helper and at least one of its browser's processes.
+        QVERIFY(read >= 2);
         // The program's end takes the helper along.
         frm.reset();
         QTRY_VERIFY_WITH_TIMEOUT(AllEnded(helper), 5000);
