@@ -132,6 +132,19 @@ void TAlertsPage::SetOptions(const TAlertOptions& o)
     Enable();
 }
 
+void TAlertsPage::Load(const TSettingsStorage& storage)
+{
+    m_stored = TAlertOptions::Read(storage);
+    SetOptions(m_stored);
+}
+
+void TAlertsPage::SaveChanges(TSettingsStorage& storage)
+{
+    const TAlertOptions options = Options();
+    options.WriteChanges(storage, m_stored);
+    m_stored = options;
+}
+
 void TAlertsPage::Enable()
 {
     m_first->setEnabled(m_firstOn->isChecked());

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class TSettingsStorage;
 class QSpinBox;
 
 // The Alerts page: thresholds of the quota that raise a usage alert, the forecast warning, checks
@@ -18,6 +19,12 @@ public:
     TAlertOptions Options() const;
     // Shows the options without raising Changed.
     void SetOptions(const TAlertOptions& options);
+
+    // Shows the options the settings file holds.
+    void Load(const TSettingsStorage& storage);
+    // Writes what the user changed since the last Load or SaveChanges, and only that, so that another
+    // program's choices stay.
+    void SaveChanges(TSettingsStorage& storage);
 
 signals:
     // The user changed something.
@@ -35,4 +42,6 @@ private:
     QSpinBox* m_everyHours;
     QCheckBox* m_quotaIcon;
     bool m_setting = false;
+    // The options as last read from or written to the file.
+    TAlertOptions m_stored;
 };

@@ -1,5 +1,8 @@
 #include "AutoChecks.h"
 
+#include "ConnectivityWatcher.h"
+#include "WakeWatcher.h"
+
 #include <algorithm>
 
 using namespace CheckDue;
@@ -30,6 +33,17 @@ void TAutoChecks::HoldEnded()
         Reconsider();
 }
 
+void TAutoChecks::WatchSystem()
+{
+    if (m_wakeWatcher)
+        return;
+    m_wakeWatcher = new TWakeWatcher(QDBusConnection::systemBus(), this);
+    connect(m_wakeWatcher, &TWakeWatcher::Woken, this, [this] { Reconsider(TOccasion::Wake); });
+    m_connectivityWatcher = new TConnectivityWatcher(QDBusConnection::systemBus(), this);
+    connect(m_connectivityWatcher, &TConnectivityWatcher::FullConnectivityRegained, this,
+            [this] { Reconsider(TOccasion::Connectivity); });
+}
+
 void TAutoChecks::Reconsider(TOccasion occasion)
 {
     if (!m_started)
@@ -38,6 +52,8 @@ void TAutoChecks::Reconsider(TOccasion occasion)
     m_heldBack = false;
     const QDateTime now = m_window.now();
     const int everyHours = m_window.everyHours();
+    if (everyHours > 0)
+        WatchSystem();
     // Asking the history costs a query: only when checks run by themselves.
     const TInputs inputs{everyHours, everyHours > 0 ? m_window.lastSuccess() : std::nullopt,
                          m_lastAutomaticStart};

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+class TConnectivityWatcher;
+class TWakeWatcher;
+
 // Starts the Update action when a check falls due: one single-shot timer to the next due time, and a
 // fresh look when the computer wakes, the network comes back, the settings change, or what held a
 // due check back (a check under way, the Browser page in use) ends. Nothing runs until Start.
@@ -41,10 +44,15 @@ public:
     bool HeldBack() const { return m_heldBack; }
 
 private:
+    // Waking and the network coming back are watched (on the system bus) once checks run by themselves.
+    void WatchSystem();
+
     TWindow m_window;
     QTimer m_timer;
     QDateTime m_timerDue;
     std::optional<QDateTime> m_lastAutomaticStart;
     bool m_started = false;
     bool m_heldBack = false;
+    TWakeWatcher* m_wakeWatcher = nullptr;
+    TConnectivityWatcher* m_connectivityWatcher = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "BrowserLoader.h"
 #include "Cipher.h"
 #include "CommandLine.h"
-#include "ConnectivityWatcher.h"
 #include "DesktopFolders.h"
 #include "DialControl.h"
 #include "Dialer.h"
@@ -41,7 +40,6 @@
 #include "UsageAlerts.h"
 #include "UtilProcs.h"
 #include "ValueForms.h"
-#include "WakeWatcher.h"
 #include "WalkOutcome.h"
 
 #include <algorithm>
@@ -333,34 +331,17 @@ void TfrmMain::CreateAutoChecks()
             [this] { m_actions->RunGuarded([this] { AlertOptionsChanged(); }); });
 }
 
-void TfrmMain::WatchSystemForChecks()
-{
-    // The system bus is asked only once checks run by themselves.
-    if (m_wakeWatcher || !m_autoChecks->Started() || !m_alertsPage->Options().automaticChecks)
-        return;
-    m_wakeWatcher = new TWakeWatcher(QDBusConnection::systemBus(), this);
-    connect(m_wakeWatcher, &TWakeWatcher::Woken, m_autoChecks,
-            [this] { m_autoChecks->Reconsider(CheckDue::TOccasion::Wake); });
-    m_connectivityWatcher = new TConnectivityWatcher(QDBusConnection::systemBus(), this);
-    connect(m_connectivityWatcher, &TConnectivityWatcher::FullConnectivityRegained, m_autoChecks,
-            [this] { m_autoChecks->Reconsider(CheckDue::TOccasion::Connectivity); });
-}
-
 void TfrmMain::AlertOptionsChanged()
 {
-    const TAlertOptions options = m_alertsPage->Options();
-    // Only what the user changed here goes into the file, so that another program's choices stay.
     if (!m_restoreFailed)
-        options.WriteChanges(*m_storage, m_alertOptions);
-    m_alertOptions = options;
+        m_alertsPage->SaveChanges(*m_storage);
     ApplyTrayIcon();
-    WatchSystemForChecks();
     m_autoChecks->Reconsider();
 }
 
 void TfrmMain::ApplyTrayIcon()
 {
-    if (m_alertOptions.quotaIcon && m_quotaShown)
+    if (m_alertsPage->Options().quotaIcon && m_quotaShown)
         m_trayIcon->SetIcon(TQuotaIcon::Icon(m_quotaShown->progress, m_quotaShown->max));
     else
         m_trayIcon->SetIcon(windowIcon());
@@ -385,7 +366,7 @@ void TfrmMain::RaiseUsageAlert(const QString& month, double usedGB)
     // A history that cannot be used raises nothing: without its marks the alert would come every time.
     const std::optional<QStringList> marked =
         History().SettleAlerts(userId, month, m_env.now(), [&](const QStringList& fired) {
-            alert = UsageAlerts::Decide(check, m_alertOptions.rules, fired, m_regional);
+            alert = UsageAlerts::Decide(check, m_alertsPage->Options().rules, fired, m_regional);
             return alert ? alert->marks : QStringList();
         });
     if (marked && alert)
@@ -653,8 +634,7 @@ void TfrmMain::WriteSettings()
 
 void TfrmMain::RestoreSettings()
 {
-    m_alertOptions = TAlertOptions::Read(*m_storage);
-    m_alertsPage->SetOptions(m_alertOptions);
+    m_alertsPage->Load(*m_storage);
     if (const std::optional<QString> formVersion = m_storage->ReadRaw(FormVersionPath)) {
         const std::optional<int> version = StringToInt(*formVersion);
         if (!version) {
@@ -708,7 +688,6 @@ void TfrmMain::tmrHideTimer()
         m_acnUpdate->Execute();
     m_checkAtStart = false;
     m_autoChecks->Start();
-    WatchSystemForChecks();
     ReturnFreeMemory();
 }
 

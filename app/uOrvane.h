@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Actions.h"
-#include "AlertOptions.h"
 #include "CheckSession.h"
 #include "RegionalSettings.h"
 #include "StoredProperties.h"
@@ -18,8 +17,6 @@
 class IBrowser;
 class TAlertsPage;
 class TAutoChecks;
-class TConnectivityWatcher;
-class TWakeWatcher;
 class IDialer;
 class TDialControl;
 class IMessageBoxes;
@@ -199,8 +196,6 @@ private:
     void StartHiddenCheck();
     void ShowErrorNotification(const QString& text);
     void CreateAutoChecks();
-    // Waking and the network coming back are watched once checks run by themselves.
-    void WatchSystemForChecks();
     void AlertOptionsChanged();
     // The tray icon: the quota's share when there is one to show and the user wants it.
     void ApplyTrayIcon();
@@ -221,11 +216,7 @@ private:
     std::unique_ptr<THistoryStore> m_history;
     THistoryPage* m_historyPage = nullptr;
     TAlertsPage* m_alertsPage = nullptr;
-    // The options as last read from or written to the file.
-    TAlertOptions m_alertOptions;
     TAutoChecks* m_autoChecks = nullptr;
-    TWakeWatcher* m_wakeWatcher = nullptr;
-    TConnectivityWatcher* m_connectivityWatcher = nullptr;
     // The gauge of the last summary on a plan with a quota.
     struct TQuotaShown
     {
