@@ -984,17 +984,8 @@ void TfrmMain::StartHiddenCheck()
         connect(m_hiddenCheck.get(), &THiddenCheck::PageDialog, this,
                 [this](const QString& text) { m_env.messageBoxes->NotePageDialog(text); });
     }
-    TWalkRequest request;
-    request.userId = ui->eUserID->currentText();
-    request.portalAddress = ui->cmboAdminURL->currentText();
-    request.monthIndex = ui->rgMonth->ItemIndex();
-    request.monthDate = m_monthDates.value(request.monthIndex);
-    request.autoDetectPlan = ui->cbAutoDetectPlan->isChecked();
-    request.newPortalRoot = m_env.newPortalRoot;
-    request.now = m_env.now();
-    request.regional = m_regional;
-    request.usage = m_usageRecord;
-    m_hiddenCheck->Start(request, ui->ePassword->text(), TCheckLimits::Read(*m_storage));
+    m_hiddenCheck->Start(WalkRequestOf(*m_portalWindow, m_env.newPortalRoot), m_portalWindow->Password(),
+                         TCheckLimits::Read(*m_storage));
 }
 
 void TfrmMain::ReleaseBrowser(bool now)

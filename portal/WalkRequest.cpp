@@ -1,4 +1,5 @@
 #include "WalkRequest.h"
+#include "PortalWindow.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -178,5 +179,20 @@ std::optional<TWalkRequest> ParseWalkArguments(const QStringList& arguments, QSt
         return fail(QStringLiteral("--regional and --usage take JSON objects"));
     request.regional = RegionalFrom(*rs);
     request.usage = UsageFromJson(*record);
+    return request;
+}
+
+TWalkRequest WalkRequestOf(IPortalWindow& window, const QString& newPortalRoot)
+{
+    TWalkRequest request;
+    request.userId = window.UserId();
+    request.portalAddress = window.PortalAddress();
+    request.monthIndex = window.MonthIndex();
+    request.monthDate = window.MonthDate(request.monthIndex);
+    request.autoDetectPlan = window.AutoDetectPlan();
+    request.newPortalRoot = newPortalRoot;
+    request.now = window.Now();
+    request.regional = window.Regional();
+    request.usage = window.UsageRecord();
     return request;
 }

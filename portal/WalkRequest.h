@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class IPortalWindow;
+
 // What a portal walk run apart from the window starts from: the window's inputs as they stand when the
 // Update runs. The password is not part of it: it travels on its own, never on a command line.
 struct TWalkRequest
@@ -29,6 +31,9 @@ struct TWalkRequest
 
     bool operator==(const TWalkRequest&) const = default;
 };
+
+// The request for the walk the window would run now, from what the walk asks of the window.
+TWalkRequest WalkRequestOf(IPortalWindow& window, const QString& newPortalRoot);
 
 // The option that starts the program as the helper that walks a portal; it comes first.
 inline const QString WalkHelperOption = QStringLiteral("--walk-helper");
